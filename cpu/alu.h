@@ -1,0 +1,194 @@
+// Arithmetic shared by the executors: each operation computes its result
+// from the operands (read before anything is stored), applies its flag rule
+// to SR, and returns the result for the caller to store.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+#include "core/machine.h"
+#include "cpu/flags.h"
+
+inline bool carry() { return (flags() & flag_c) != 0; }
+
+template <class T>
+T alu_add(T a, T b) {
+    T r = static_cast<T>(a + b);
+    set_flags(add_rule(a, b, r, flags()));
+    return r;
+}
+
+template <class T>
+T alu_adc(T a, T b) {
+    bool cy = carry();
+    T r = static_cast<T>(a + b + (cy ? 1 : 0));
+    set_flags(add_with_carry_rule(a, b, r, cy, flags()));
+    return r;
+}
+
+template <class T>
+T alu_sub(T a, T b) {
+    T r = static_cast<T>(a - b);
+    set_flags(subtract_rule(a, b, r, flags()));
+    return r;
+}
+
+template <class T>
+T alu_sbc(T a, T b) {
+    bool cy = carry();
+    T r = static_cast<T>(a - b - (cy ? 1 : 0));
+    set_flags(subtract_with_borrow_rule(a, b, r, cy, flags()));
+    return r;
+}
+
+template <class T>
+T alu_and(T a, T b) {
+    T r = static_cast<T>(a & b);
+    set_flags(logic_rule(r, LogicForm::and_form, flags()));
+    return r;
+}
+
+template <class T>
+T alu_or(T a, T b) {
+    T r = static_cast<T>(a | b);
+    set_flags(logic_rule(r, LogicForm::or_xor_form, flags()));
+    return r;
+}
+
+template <class T>
+T alu_xor(T a, T b) {
+    T r = static_cast<T>(a ^ b);
+    set_flags(logic_rule(r, LogicForm::or_xor_form, flags()));
+    return r;
+}
+
+// The eight arithmetic operations in the order their opcode rows use:
+// ADD, ADC, SUB, SBC, AND, XOR, OR, CP. Returns false for CP, which stores
+// nothing.
+template <class T>
+bool alu_op(unsigned op, T a, T b, T& result) {
+    switch (op & 7) {
+    case 0: result = alu_add(a, b); return true;
+    case 1: result = alu_adc(a, b); return true;
+    case 2: result = alu_sub(a, b); return true;
+    case 3: result = alu_sbc(a, b); return true;
+    case 4: result = alu_and(a, b); return true;
+    case 5: result = alu_xor(a, b); return true;
+    case 6: result = alu_or(a, b); return true;
+    default: alu_sub(a, b); return false;
+    }
+}
+
+// INC #k / DEC #k with their flag rules (byte registers and memory forms).
+template <class T>
+T alu_inc(T a, T k) {
+    T r = static_cast<T>(a + k);
+    set_flags(increment_rule(a, r, flags()));
+    return r;
+}
+
+template <class T>
+T alu_dec(T a, T k) {
+    T r = static_cast<T>(a - k);
+    set_flags(decrement_rule(a, r, flags()));
+    return r;
+}
+
+template <class T>
+T alu_neg(T a) {
+    T r = static_cast<T>(T(0) - a);
+    set_flags(negate_rule(a, r, flags()));
+    return r;
+}
+
+template <class T>
+T alu_cpl(T a) {
+    set_flags(complement_rule(flags()));
+    return static_cast<T>(~a);
+}
+
+// Rotates and shifts in the order of the low three opcode bits.
+enum class ShiftKind : unsigned { rlc, rrc, rl, rr, sla, sra, sll, srl };
+
+// Runs `steps` single-bit steps (the caller turns a count of 0 into 16),
+// then applies the shift rule once.
+template <class T>
+T alu_shift(ShiftKind kind, T v, unsigned steps) {
+    constexpr T msb = Size<T>::msb;
+    bool c = carry();
+    for (unsigned i = 0; i < steps; ++i) {
+        bool top = (v & msb) != 0;
+        bool bottom = (v & 1) != 0;
+        switch (kind) {
+        case ShiftKind::rlc: v = static_cast<T>((v << 1) | (top ? 1 : 0)); c = top; break;
+        case ShiftKind::rrc: v = static_cast<T>((v >> 1) | (bottom ? msb : 0)); c = bottom; break;
+        case ShiftKind::rl: v = static_cast<T>((v << 1) | (c ? 1 : 0)); c = top; break;
+        case ShiftKind::rr: v = static_cast<T>((v >> 1) | (c ? msb : 0)); c = bottom; break;
+        case ShiftKind::sla:
+        case ShiftKind::sll: v = static_cast<T>(v << 1); c = top; break;
+        case ShiftKind::sra: v = static_cast<T>((v >> 1) | (v & msb)); c = bottom; break;
+        case ShiftKind::srl: v = static_cast<T>(v >> 1); c = bottom; break;
+        }
+    }
+    set_flags(shift_rule(v, c, flags()));
+    return v;
+}
+
+// A count byte or the low four bits of A: 0 means 16 steps, for every size.
+inline unsigned shift_steps(unsigned count) { return count == 0 ? 16 : count; }
+
+// Multiplication and division work on a register of twice the operand
+// width: a byte operand with a 16-bit pair, a word operand with a 32-bit
+// register.
+template <class T> struct Wide;
+template <> struct Wide<uint8_t> { using type = uint16_t; using signed_type = int16_t; };
+template <> struct Wide<uint16_t> { using type = uint32_t; using signed_type = int32_t; };
+template <class T> using wide_t = typename Wide<T>::type;
+
+template <class T>
+wide_t<T> alu_mul(T a, T b) {
+    return static_cast<wide_t<T>>(wide_t<T>(a) * wide_t<T>(b));
+}
+
+template <class T>
+wide_t<T> alu_muls(T a, T b) {
+    using S = std::make_signed_t<T>;
+    int64_t p = int64_t(static_cast<S>(a)) * int64_t(static_cast<S>(b));
+    return static_cast<wide_t<T>>(p);
+}
+
+// Unsigned division: the quotient's low half goes to the low half of the
+// result, the remainder's low half to the high half; V when the quotient
+// does not fit the operand width. A zero divisor sets V and returns the
+// dividend unchanged.
+template <class T>
+wide_t<T> alu_div(wide_t<T> dividend, T divisor) {
+    if (divisor == 0) {
+        set_flags(divide_rule(true, flags()));
+        return dividend;
+    }
+    uint64_t q = uint64_t(dividend) / divisor;
+    uint64_t s = uint64_t(dividend) % divisor;
+    set_flags(divide_rule(q > Size<T>::all_ones, flags()));
+    return static_cast<wide_t<T>>((q & Size<T>::all_ones) | (s << Size<T>::bits));
+}
+
+// Signed division, computed in 64 bits so that no quotient traps; V only
+// for a positive quotient beyond the operand's unsigned range.
+template <class T>
+wide_t<T> alu_divs(wide_t<T> dividend, T divisor) {
+    using S = std::make_signed_t<T>;
+    using WS = typename Wide<T>::signed_type;
+    if (divisor == 0) {
+        set_flags(divide_rule(true, flags()));
+        return dividend;
+    }
+    int64_t n = static_cast<WS>(dividend);
+    int64_t d = static_cast<S>(divisor);
+    int64_t q = n / d;
+    int64_t s = n % d;
+    set_flags(divide_rule(q > int64_t(Size<T>::all_ones), flags()));
+    uint64_t low = uint64_t(q) & Size<T>::all_ones;
+    uint64_t high = uint64_t(s) & Size<T>::all_ones;
+    return static_cast<wide_t<T>>(low | (high << Size<T>::bits));
+}

@@ -1,0 +1,45 @@
+// The TLCS-900/H interpreter: one call runs one instruction. The dispatcher
+// decodes the first byte and its addressing bytes into `decode`, then either
+// executes a first-byte instruction or hands over to a group executor.
+#pragma once
+
+#include <cstdint>
+
+struct DecodeContext {
+    uint32_t start_pc;
+    uint8_t first_byte;
+    uint8_t op_byte;
+    uint32_t effective_address;
+    uint32_t predec_step;
+    uint32_t postinc_step;
+    uint8_t* reg8_ref;
+    uint8_t* reg16_ref;    // low byte of a 16-bit register (load16/store16)
+    uint32_t* reg32_ref;
+    uint8_t ext_code;
+};
+
+extern DecodeContext decode;
+
+void execute_instruction();
+
+// "> PC=%06lX | NOT EMULATED = %02X": PC back to the first byte, gate closed.
+void report_not_emulated();
+// "> PC=%06lX | NOT EMULATED = %02X %02X" with the operation byte.
+void report_not_emulated_op();
+
+// Runs the first-byte instruction in decode.first_byte (PC on that byte).
+void execute_first_byte_instruction();
+
+// Group executors, entered with PC on the operation byte.
+void execute_byte_register_group();
+void execute_word_register_group();
+void execute_long_register_group();
+void execute_byte_source_memory_group();
+void execute_word_source_memory_group();
+void execute_long_source_memory_group();
+void execute_destination_memory_group();
+
+// The memory groups' frame: the (-R) step at entry and the (R+) step on
+// every way out.
+void apply_predecrement();
+void apply_postincrement();

@@ -1,0 +1,215 @@
+// The instruction cycle: tick the clock, read the first byte, decode the
+// register or memory operand it names, and hand over to the executor.
+#include <cstdio>
+
+#include "core/machine.h"
+#include "cpu/cpu.h"
+#include "timing/timing.h"
+
+DecodeContext decode;
+
+static void report(const char* format, unsigned a, unsigned b = 0) {
+    std::snprintf(status_text, status_text_size, format, static_cast<unsigned long>(cpu.pc), a, b);
+    cpu.pc = decode.start_pc;
+    cpu.interrupts_enabled = false;
+}
+
+void report_not_emulated() { report("> PC=%06lX | NOT EMULATED = %02X", decode.first_byte); }
+
+void report_not_emulated_op() {
+    report("> PC=%06lX | NOT EMULATED = %02X %02X", decode.first_byte, decode.op_byte);
+}
+
+void apply_predecrement() {
+    if (decode.predec_step != 0) {
+        *decode.reg32_ref -= decode.predec_step;
+        decode.effective_address = *decode.reg32_ref;
+    }
+}
+
+void apply_postincrement() {
+    if (decode.postinc_step != 0) *decode.reg32_ref += decode.postinc_step;
+}
+
+// Register codes 0x40-0xCF name no register: each lookup below returns null
+// for them, and the instruction is reported with PC on the offending byte.
+static uint32_t* long_register(uint8_t code) { return maps.long_map[code >> 2]; }
+
+static int32_t signed_index(uint8_t code, bool word) {
+    if (word) {
+        uint8_t* r = maps.word_map[code >> 1];
+        return r ? static_cast<int16_t>(load16(r)) : 0;
+    }
+    uint8_t* r = maps.byte_map[code];
+    return r ? static_cast<int8_t>(*r) : 0;
+}
+
+static bool index_code_valid(uint8_t code, bool word) {
+    return word ? maps.word_map[code >> 1] != nullptr : maps.byte_map[code] != nullptr;
+}
+
+// The C3 family: a mode byte selects (r32), (r32+d16), (r32+r8), (r32+r16),
+// or for F3 13 the PC-relative form of LDAR.
+static bool decode_register_indirect() {
+    uint8_t m = fetch8();
+    if (decode.first_byte == 0xF3 && m == 0x13) {
+        int16_t d = static_cast<int16_t>(fetch16());
+        decode.effective_address = decode.start_pc + 4 + static_cast<uint32_t>(int32_t(d));
+        return true;
+    }
+    switch (m & 3) {
+    case 0:
+    case 1: {
+        uint32_t* base = long_register(m);
+        if (!base) return false;
+        decode.effective_address = *base;
+        if (m & 1) decode.effective_address += static_cast<uint32_t>(int32_t(static_cast<int16_t>(fetch16())));
+        return true;
+    }
+    case 2:
+        return false;
+    default: {
+        uint32_t* base = long_register(fetch8());
+        if (!base) return false;
+        bool word = m != 0x03;
+        uint8_t index = fetch8();
+        if (!index_code_valid(index, word)) return false;
+        decode.effective_address = *base + static_cast<uint32_t>(signed_index(index, word));
+        return true;
+    }
+    }
+}
+
+// (-R) and (R+): the register named by the code byte, stepped by 1, 2, 4
+// (or 8 for the undefined size bits 3) by the memory group executor.
+static bool decode_stepped(bool pre) {
+    uint8_t m = fetch8();
+    uint32_t* reg = long_register(m);
+    if (!reg) return false;
+    decode.reg32_ref = reg;
+    decode.effective_address = *reg;
+    (pre ? decode.predec_step : decode.postinc_step) = 1u << (m & 3);
+    return true;
+}
+
+// Decodes the addressing bytes of a memory form into effective_address.
+// False when an addressing byte names no register or mode; PC is then on it.
+static bool decode_memory_operand() {
+    uint8_t fb = decode.first_byte;
+    if ((fb & 0xC0) == 0x80) {   // 80-BF: (R) and (R+d8)
+        uint32_t base = *maps.r32_map[fb & 7];
+        if (fb & 8) base += static_cast<uint32_t>(int32_t(static_cast<int8_t>(fetch8())));
+        decode.effective_address = base;
+        return true;
+    }
+    switch (fb & 7) {   // C0-C5, D0-D5, E0-E5, F0-F5
+    case 0: decode.effective_address = fetch8(); return true;
+    case 1: decode.effective_address = fetch16(); return true;
+    case 2: decode.effective_address = fetch24(); return true;
+    case 3: return decode_register_indirect();
+    case 4: return decode_stepped(true);
+    default: return decode_stepped(false);
+    }
+}
+
+static void memory_form(void (*executor)()) {
+    if (!decode_memory_operand()) {
+        report_not_emulated();
+        return;
+    }
+    cpu.pc += 1;
+    executor();
+}
+
+static void register_form(void (*executor)()) {
+    uint8_t fb = decode.first_byte;
+    if ((fb & 7) == 7) {   // C7, D7, E7: a full register code byte follows
+        uint8_t code = fetch8();
+        bool named;
+        switch (fb) {
+        case 0xC7: decode.ext_code = code; decode.reg8_ref = maps.byte_map[code]; named = decode.reg8_ref; break;
+        case 0xD7: decode.reg16_ref = maps.word_map[code >> 1]; named = decode.reg16_ref; break;
+        default: decode.reg32_ref = maps.long_map[code >> 2]; named = decode.reg32_ref; break;
+        }
+        if (!named) {
+            report_not_emulated();
+            return;
+        }
+    } else {
+        uint32_t* r = maps.r32_map[fb & 7];
+        switch (fb & 0xF0) {
+        case 0xC0: decode.reg8_ref = maps.r8_map[fb & 7]; break;
+        case 0xD0: decode.reg16_ref = reinterpret_cast<uint8_t*>(r); break;
+        default: decode.reg32_ref = r; break;
+        }
+    }
+    cpu.pc += 1;
+    executor();
+}
+
+void execute_instruction() {
+    decode.start_pc = cpu.pc;
+    status_text[0] = '\0';
+    scanline_tick();
+    decode.first_byte = mem_read8(cpu.pc);
+    decode.predec_step = 0;
+    decode.postinc_step = 0;
+
+    switch (decode.first_byte) {
+    // SWI 0 and SWI 2-7 are ignored.
+    case 0x00: case 0xF8: case 0xFA: case 0xFB: case 0xFC: case 0xFD: case 0xFE: case 0xFF:
+        cpu.pc += 1;
+        break;
+
+    // No meaning here: HALT, EX F,F', JR F, JRL F and the unused bytes.
+    case 0x01: case 0x04: case 0x05: case 0x16: case 0x1F:
+    case 0x50: case 0x51: case 0x52: case 0x53: case 0x54: case 0x55: case 0x56: case 0x57:
+    case 0x60: case 0x70: case 0xC6: case 0xD6: case 0xE6: case 0xF6: case 0xF7:
+        report_not_emulated();
+        break;
+
+    // 80-8F, C0-C5: byte source memory
+    case 0x80: case 0x81: case 0x82: case 0x83: case 0x84: case 0x85: case 0x86: case 0x87:
+    case 0x88: case 0x89: case 0x8A: case 0x8B: case 0x8C: case 0x8D: case 0x8E: case 0x8F:
+    case 0xC0: case 0xC1: case 0xC2: case 0xC3: case 0xC4: case 0xC5:
+        memory_form(execute_byte_source_memory_group);
+        break;
+
+    // 90-9F, D0-D5: word source memory
+    case 0x90: case 0x91: case 0x92: case 0x93: case 0x94: case 0x95: case 0x96: case 0x97:
+    case 0x98: case 0x99: case 0x9A: case 0x9B: case 0x9C: case 0x9D: case 0x9E: case 0x9F:
+    case 0xD0: case 0xD1: case 0xD2: case 0xD3: case 0xD4: case 0xD5:
+        memory_form(execute_word_source_memory_group);
+        break;
+
+    // A0-AF, E0-E5: long source memory
+    case 0xA0: case 0xA1: case 0xA2: case 0xA3: case 0xA4: case 0xA5: case 0xA6: case 0xA7:
+    case 0xA8: case 0xA9: case 0xAA: case 0xAB: case 0xAC: case 0xAD: case 0xAE: case 0xAF:
+    case 0xE0: case 0xE1: case 0xE2: case 0xE3: case 0xE4: case 0xE5:
+        memory_form(execute_long_source_memory_group);
+        break;
+
+    // B0-BF, F0-F5: destination memory
+    case 0xB0: case 0xB1: case 0xB2: case 0xB3: case 0xB4: case 0xB5: case 0xB6: case 0xB7:
+    case 0xB8: case 0xB9: case 0xBA: case 0xBB: case 0xBC: case 0xBD: case 0xBE: case 0xBF:
+    case 0xF0: case 0xF1: case 0xF2: case 0xF3: case 0xF4: case 0xF5:
+        memory_form(execute_destination_memory_group);
+        break;
+
+    // C7, C8-CF: byte register; D7, D8-DF: word register; E7, E8-EF: long register
+    case 0xC7: case 0xC8: case 0xC9: case 0xCA: case 0xCB: case 0xCC: case 0xCD: case 0xCE: case 0xCF:
+        register_form(execute_byte_register_group);
+        break;
+    case 0xD7: case 0xD8: case 0xD9: case 0xDA: case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF:
+        register_form(execute_word_register_group);
+        break;
+    case 0xE7: case 0xE8: case 0xE9: case 0xEA: case 0xEB: case 0xEC: case 0xED: case 0xEE: case 0xEF:
+        register_form(execute_long_register_group);
+        break;
+
+    // 02-1E, 20-4F, 58-5F, 61-6F, 71-7F, F9: first-byte instructions
+    default:
+        execute_first_byte_instruction();
+        break;
+    }
+}

@@ -1,0 +1,25 @@
+// Time in the core is counted in instructions: the scanline clock advances
+// the raster every 16 ticks, and the frame driver runs instructions until
+// enough line-151 instruction ends have passed.
+#pragma once
+
+#include <cstdint>
+
+constexpr uint32_t raster_register = 0x8009;       // current line 0-197
+constexpr uint32_t video_status_register = 0x8010; // bit 6: in a visible line
+constexpr uint32_t plane_order_register = 0x8030;  // bit 7: plane 2 in front
+constexpr uint32_t vbl_vector_address = 0x6FCC;    // 24-bit handler address
+constexpr uint32_t cleared_io_byte = 0x00BC;       // reads 0 after every instruction
+constexpr uint32_t sound_counter_a = 0x70C3;       // advanced once per line
+constexpr uint32_t sound_counter_b = 0x70DE;
+
+constexpr unsigned ticks_per_line = 16;
+constexpr unsigned lines_per_frame = 198;
+constexpr unsigned visible_lines = 152;
+constexpr unsigned vblank_line = 151;
+
+extern uint32_t tick_counter;
+extern uint32_t frame_counter;
+
+void scanline_tick();
+void run_frame();

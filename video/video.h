@@ -1,0 +1,66 @@
+// Video: the indexed picture and its priority buffer, the scroll planes
+// drawn line by line, the sprites and window fill drawn per frame, and the
+// conversion through the palettes into the RGB picture.
+#pragma once
+
+#include <cstdint>
+
+constexpr unsigned screen_width = 160;
+constexpr unsigned screen_height = 152;
+constexpr uint32_t frame_buffer_size = 0x10000;    // 256 rows of 256 bytes
+
+// Video registers and memories in low_memory.
+constexpr uint32_t window_left_register = 0x8002;
+constexpr uint32_t window_top_register = 0x8003;
+constexpr uint32_t window_right_register = 0x8004;
+constexpr uint32_t window_bottom_register = 0x8005;
+constexpr uint32_t window_colour_register = 0x8012;   // bits 0-2; bit 7 negative
+constexpr uint32_t sprite_offset_x_register = 0x8020;
+constexpr uint32_t sprite_offset_y_register = 0x8021;
+constexpr uint32_t plane1_scroll_x_register = 0x8032;
+constexpr uint32_t plane1_scroll_y_register = 0x8033;
+constexpr uint32_t plane2_scroll_x_register = 0x8034;
+constexpr uint32_t plane2_scroll_y_register = 0x8035;
+constexpr uint32_t background_register = 0x8118;      // bit 7 on, bits 0-2 colour
+constexpr uint32_t palette_memory = 0x8200;
+constexpr uint32_t background_palette_memory = 0x83E0;
+constexpr uint32_t sprite_table = 0x8800;
+constexpr uint32_t sprite_palette_table = 0x8C00;
+constexpr uint32_t plane1_map = 0x9000;
+constexpr uint32_t plane2_map = 0x9800;
+constexpr uint32_t tile_memory = 0xA000;
+
+// Priority values; a layer writes a pixel only over a smaller value.
+constexpr uint8_t priority_cleared = 0;
+constexpr uint8_t priority_background = 1;
+constexpr uint8_t priority_back_plane = 3;
+constexpr uint8_t priority_front_plane = 5;
+
+extern uint8_t* line_screen;
+extern uint8_t* priority_buffer;
+extern uint8_t plane1_priority;
+extern uint8_t plane2_priority;
+
+bool alloc_frame_buffers();
+void clear_frame_buffer();
+void free_frame_buffers();
+void clear_priority_buffer();
+void fill_outside_window();
+
+void clear_line();
+void render_plane_line(int plane);
+
+void render_sprites();
+void compose_frame();
+
+// rgb_palette: 256 entries of red, green, blue. rgb_frame: 160x152 pixels of
+// blue, green, red.
+constexpr uint32_t rgb_frame_size = screen_width * screen_height * 3;
+extern uint8_t rgb_palette[256 * 3];
+extern uint8_t* rgb_frame;
+
+bool alloc_rgb_frame();
+void free_rgb_frame();
+void init_palette();
+void build_palette();
+void convert_frame();

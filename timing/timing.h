@@ -23,3 +23,11 @@ extern uint32_t frame_counter;
 
 void scanline_tick();
 void run_frame();
+
+// Watchers of the frame driver's loop, used by the headless runner for its
+// trace and report: before_instruction_hook runs right before each
+// execute_instruction call, after_step_hook after each step (the
+// instruction, the 0x00BC clear and a vertical-blank delivery). Null when
+// nobody watches.
+extern void (*before_instruction_hook)();
+extern void (*after_step_hook)();

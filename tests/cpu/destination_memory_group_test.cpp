@@ -101,6 +101,9 @@ TEST_F(DestinationTest, StoresAndMoves) {
         {.name = "LD (XHL),(nn)", .before = {{XHL, 0x6000}}, .memory = {{0x5000, {0x77, 0x88}}},
          .program = copy8(ind(XHL), 0x5000), .pc = org + 4,
          .memory_after = {{0x6000, {0x77, 0x00}}}},
+        {.name = "LD (XHL),(nn) takes nn unsigned", .before = {{XHL, 0x6000}},
+         .memory = {{0x6000, {0x11}}, {0xFFFF, {0x42}}}, .program = copy8(ind(XHL), 0xFFFF),
+         .pc = org + 4, .memory_after = {{0x6000, {0x42}}}},
         {.name = "F1 34 12 16 78 56 copies a word", .memory = {{0x5678, {0xCD, 0xAB}}},
          .program = {0xF1, 0x34, 0x12, 0x16, 0x78, 0x56}, .pc = org + 6,
          .memory_after = {{0x1234, {0xCD, 0xAB, 0x00}}}},
@@ -323,12 +326,14 @@ TEST_F(DestinationTest, ReadModifyWriteRowsAlwaysWriteBack) {
 
 TEST_F(DestinationTest, UnmappedOperandReadsAsZero) {
     run_all({
-        {.name = "BIT 0 of an unmapped byte", .f_before = 0x28,
+        {.name = "BIT 0 of an unmapped byte reads 0", .f_before = 0x28,
          .program = bit(0, abs24(0x400000)), .pc = org + 5, .f_after = 0x28 | flag_z | flag_h,
          .status = "FATAL READ MEMORY"},
-        {.name = "LD (XHL),(nn) takes nn unsigned", .before = {{XHL, 0x6000}},
-         .memory = {{0x6000, {0x11}}, {0xFFFF, {0x42}}}, .program = copy8(ind(XHL), 0xFFFF),
-         .pc = org + 4, .memory_after = {{0x6000, {0x42}}}},
+        {.name = "LDCF 7 of an unmapped byte loads 0", .f_before = 0x29,
+         .program = ldcf(7, abs24(0xA00000)), .pc = org + 5, .f_after = 0x28,
+         .status = "FATAL READ MEMORY"},
+        {.name = "SET 0 of an unmapped byte ends with the refused write",
+         .program = set(0, abs24(0x400000)), .pc = org + 5, .status = "FATAL WRITE MEMORY"},
     });
 }
 

@@ -5,6 +5,7 @@
 #include "bios/bios.h"
 #include "core/machine.h"
 #include "cpu/cpu.h"
+#include "cpu/alu.h"
 #include "cpu/flags.h"
 
 // Registers named by the low three bits of the operation byte, current bank.
@@ -12,7 +13,8 @@ static uint8_t& reg8(uint8_t op) { return *maps.r8_map[op & 7]; }
 static uint32_t& reg32(uint8_t op) { return *maps.r32_map[op & 7]; }
 static uint16_t reg16(uint8_t op) { return static_cast<uint16_t>(reg32(op)); }
 
-// Bit n of a byte; bit numbers 8-15 (from the low nibble of A) read as 0.
+// Bit n of a byte. The bit numbers 8-15 that the low nibble of A can give
+// read as 0 and leave the byte unchanged when written.
 static bool bit_of(uint8_t value, unsigned n) { return n < 8 && ((value >> n) & 1) != 0; }
 
 static uint8_t with_bit(uint8_t value, unsigned n, bool on) {
@@ -21,7 +23,6 @@ static uint8_t with_bit(uint8_t value, unsigned n, bool on) {
 }
 
 static void load_carry(bool bit) { set_flags(carry_load_rule(bit, flags())); }
-static bool carry_set() { return (flags() & flag_c) != 0; }
 
 // STCF, RES, SET, CHG: the byte is read once and written back once, even
 // when the value did not change.
@@ -80,7 +81,7 @@ static bool execute_row(uint8_t op, uint32_t mem) {
     // 2C: STCF A,(mem)
     case 0x2C: {
         unsigned n = reg_a() & 0x0F;
-        bool c = carry_set();
+        bool c = carry();
         rewrite_byte(mem, [n, c](uint8_t v) { return with_bit(v, n, c); });
         return true;
     }
@@ -102,11 +103,11 @@ static bool execute_row(uint8_t op, uint32_t mem) {
         return true;
     // 80-87: ANDCF b,(mem)
     case 0x80: case 0x81: case 0x82: case 0x83: case 0x84: case 0x85: case 0x86: case 0x87:
-        load_carry(carry_set() && bit_of(mem_read8(mem), b));
+        load_carry(carry() && bit_of(mem_read8(mem), b));
         return true;
     // 88-8F: ORCF b,(mem)
     case 0x88: case 0x89: case 0x8A: case 0x8B: case 0x8C: case 0x8D: case 0x8E: case 0x8F:
-        load_carry(carry_set() || bit_of(mem_read8(mem), b));
+        load_carry(carry() || bit_of(mem_read8(mem), b));
         return true;
     // 98-9F: LDCF b,(mem)
     case 0x98: case 0x99: case 0x9A: case 0x9B: case 0x9C: case 0x9D: case 0x9E: case 0x9F:
@@ -114,7 +115,7 @@ static bool execute_row(uint8_t op, uint32_t mem) {
         return true;
     // A0-A7: STCF b,(mem)
     case 0xA0: case 0xA1: case 0xA2: case 0xA3: case 0xA4: case 0xA5: case 0xA6: case 0xA7: {
-        bool c = carry_set();
+        bool c = carry();
         rewrite_byte(mem, [b, c](uint8_t v) { return with_bit(v, b, c); });
         return true;
     }

@@ -4,6 +4,19 @@
 #include <cstdint>
 #include <cstdio>
 
+// Header fields, as offsets into the image.
+constexpr uint32_t header_text_offset = 0x00;      // 28 bytes of text
+constexpr uint32_t header_text_length = 28;
+constexpr uint32_t header_start_address = 0x1C;    // 24 bits, low byte first
+constexpr uint32_t header_catalogue = 0x20;        // 16 bits, low byte first
+constexpr uint32_t header_colour_flag = 0x23;      // 0 monochrome, else colour
+constexpr uint32_t header_title_offset = 0x24;     // 12 bytes of text
+constexpr uint32_t header_title_length = 12;
+
+// Largest image: both halves of cart_rom.
+constexpr int32_t max_cartridge_size = 0x400000;
+
+// Texts describing the loaded cartridge, each in a buffer of fixed capacity.
 struct CartridgeInfo {
     char* game_title;          // 150 bytes
     char* header_text;         // 150 bytes
@@ -14,12 +27,18 @@ struct CartridgeInfo {
 };
 
 extern CartridgeInfo cartridge_info;
+// Size of the image file last opened, also when it was refused as too large.
 extern int32_t cartridge_size;
 
-// The file dialog's name (UTF-16); converted to the platform's multibyte
-// encoding (UTF-8 here) before loading.
+// The file dialog's name (UTF-16); converted to UTF-8 before loading. False
+// when the name holds a lone surrogate or the image cannot be loaded.
 bool open_cartridge(const char16_t* path);
+// Clears all emulated memory, reads the image into cart_rom and derives the
+// header information. False when the file cannot be opened, is a directory,
+// its size cannot be found, or it is larger than 4 MiB.
 bool load_cartridge(const char* path);
+// Size of an open file, leaving its position where it was; -1 when the size
+// cannot be found, INT32_MAX for anything larger.
 int32_t file_size(std::FILE* file);
 void read_header_info();
 

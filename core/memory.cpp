@@ -12,6 +12,7 @@ uint8_t* bios_rom = nullptr;
 char status_text[status_text_size];
 
 bool allocate_memory() {
+    free_memory();
     low_memory = new (std::nothrow) uint8_t[low_memory_size];
     cart_rom = new (std::nothrow) uint8_t[cart_rom_size];
     bios_rom = new (std::nothrow) uint8_t[bios_rom_size];

@@ -1,19 +1,53 @@
-// Placeholder until the frame buffers are implemented.
+// The indexed picture and its priority buffer, 256 rows of 256 bytes each,
+// and the window fill that paints everything outside the window rectangle.
+#include <cstring>
+#include <new>
+
+#include "core/machine.h"
 #include "video/video.h"
 
 uint8_t* line_screen = nullptr;
 uint8_t* priority_buffer = nullptr;
 
+// Both buffers start zeroed, so nothing ever reads undefined bytes.
 bool alloc_frame_buffers() {
-    line_screen = new uint8_t[frame_buffer_size]();
-    priority_buffer = new uint8_t[frame_buffer_size]();
-    return true;
+    free_frame_buffers();
+    line_screen = new (std::nothrow) uint8_t[frame_buffer_size]();
+    if (!line_screen) return false;
+    priority_buffer = new (std::nothrow) uint8_t[frame_buffer_size]();
+    return priority_buffer != nullptr;
 }
-void clear_frame_buffer() {}
+
+void clear_frame_buffer() { std::memset(line_screen, 0, frame_buffer_size); }
+
 void free_frame_buffers() {
     delete[] line_screen;
     delete[] priority_buffer;
     line_screen = priority_buffer = nullptr;
 }
-void clear_priority_buffer() {}
-void fill_outside_window() {}
+
+void clear_priority_buffer() { std::memset(priority_buffer, 0, frame_buffer_size); }
+
+// Columns [from, to) of row y. Row and columns stay below 256, inside the
+// 256-byte row.
+static void fill_row(unsigned y, unsigned from, unsigned to, uint8_t code) {
+    if (from < to) std::memset(line_screen + y * 256 + from, code, to - from);
+}
+
+// The window registers are edges: left and top are the first column and
+// line inside, right and bottom the first column and line after it.
+// Priorities are ignored and the priority buffer is left alone.
+void fill_outside_window() {
+    unsigned left = low_memory[window_left_register];
+    unsigned top = low_memory[window_top_register];
+    unsigned right = low_memory[window_right_register];
+    unsigned bottom = low_memory[window_bottom_register];
+    uint8_t code = static_cast<uint8_t>(0xC0 | (low_memory[window_colour_register] & 7));
+
+    for (unsigned y = 0; y < top; ++y) fill_row(y, 0, screen_width, code);
+    for (unsigned y = top; y < bottom; ++y) {
+        fill_row(y, 0, left, code);
+        fill_row(y, right, screen_width, code);
+    }
+    for (unsigned y = bottom; y < screen_height; ++y) fill_row(y, 0, screen_width, code);
+}

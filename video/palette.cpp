@@ -1,17 +1,83 @@
-// Placeholder until the palettes are implemented.
+// The colour table and the RGB picture: colour codes index one flat table
+// of red, green, blue bytes, rebuilt from palette memory once per presented
+// frame, so the conversion is a single look-up per pixel.
+#include <new>
+
+#include "core/machine.h"
 #include "video/video.h"
 
 uint8_t rgb_palette[256 * 3];
 uint8_t* rgb_frame = nullptr;
 
-bool alloc_rgb_frame() {
-    rgb_frame = new uint8_t[rgb_frame_size]();
-    return true;
+namespace {
+
+constexpr unsigned layer_colour_count = 192;       // codes 0-191: sprites and planes
+constexpr unsigned background_code = 192;          // codes 192-199: background/window
+constexpr unsigned background_colour_count = 8;
+constexpr unsigned fixed_grey_code = 200;          // codes 200-203
+constexpr uint8_t fixed_greys[] = {0, 80, 160, 240};
+constexpr uint8_t negative_display_bit = 0x80;
+
+void set_entry(unsigned n, uint8_t red, uint8_t green, uint8_t blue) {
+    rgb_palette[3 * n] = red;
+    rgb_palette[3 * n + 1] = green;
+    rgb_palette[3 * n + 2] = blue;
 }
+
+// A palette word holds red in bits 0-3, green in bits 4-7 and blue in bits
+// 8-11; bits 12-15 are ignored. Each 4-bit component c becomes c * 16, or
+// 255 - c * 16 in negative display.
+void set_from_word(unsigned n, uint32_t word_address, uint8_t invert) {
+    uint8_t lo = low_memory[word_address];
+    uint8_t hi = low_memory[word_address + 1];
+    set_entry(n, static_cast<uint8_t>((lo << 4) ^ invert), static_cast<uint8_t>((lo & 0xF0) ^ invert),
+              static_cast<uint8_t>((hi << 4) ^ invert));
+}
+
+}  // namespace
+
+bool alloc_rgb_frame() {
+    rgb_frame = new (std::nothrow) uint8_t[rgb_frame_size]();
+    return rgb_frame != nullptr;
+}
+
 void free_rgb_frame() {
     delete[] rgb_frame;
     rgb_frame = nullptr;
 }
-void init_palette() {}
-void build_palette() {}
-void convert_frame() {}
+
+void init_palette() {
+    for (unsigned i = 0; i < 4; ++i)
+        set_entry(fixed_grey_code + i, fixed_greys[i], fixed_greys[i], fixed_greys[i]);
+}
+
+void build_palette() {
+    if (settings.colour_mode == 0) {
+        // Monochrome: a grey ramp by pixel value; palette memory, the negative
+        // bit and entries 192-255 are left alone.
+        for (unsigned n = 0; n < layer_colour_count; ++n) {
+            uint8_t grey = static_cast<uint8_t>((n % 4) * 64);
+            set_entry(n, grey, grey, grey);
+        }
+        return;
+    }
+    // 255 - v equals v ^ 0xFF for a byte, which turns every component negative.
+    uint8_t invert = (low_memory[window_colour_register] & negative_display_bit) ? 0xFF : 0x00;
+    for (unsigned n = 0; n < layer_colour_count; ++n) set_from_word(n, palette_memory + 2 * n, invert);
+    for (unsigned n = 0; n < background_colour_count; ++n)
+        set_from_word(background_code + n, background_palette_memory + 2 * n, invert);
+}
+
+void convert_frame() {
+    build_palette();
+    uint8_t* out = rgb_frame;
+    for (unsigned y = 0; y < screen_height; ++y) {
+        const uint8_t* row = line_screen + y * line_pitch;
+        for (unsigned x = 0; x < screen_width; ++x) {
+            const uint8_t* entry = rgb_palette + 3 * row[x];
+            *out++ = entry[2];
+            *out++ = entry[1];
+            *out++ = entry[0];
+        }
+    }
+}

@@ -1,5 +1,76 @@
-// Placeholder until the sprites are implemented.
+// Sprites, drawn once per composed frame over the finished scroll planes,
+// and the per-frame composition: sprites, then the window fill.
+#include "core/machine.h"
 #include "video/video.h"
 
-void render_sprites() {}
-void compose_frame() { fill_outside_window(); }
+namespace {
+
+constexpr unsigned sprite_count = 64;
+constexpr unsigned tile_bytes = 16;
+
+// Bits of an entry's byte 1.
+constexpr uint8_t tile_high_bit = 0x01;
+constexpr uint8_t vertical_chain_bit = 0x02;
+constexpr uint8_t horizontal_chain_bit = 0x04;
+constexpr unsigned priority_shift = 3;
+constexpr uint8_t vertical_flip_bit = 0x40;
+constexpr uint8_t horizontal_flip_bit = 0x80;
+
+// Draws one 8x8 sprite at (x, y) mod 256 with colour base 4 * palette and
+// priority value p; a pixel goes in only over a smaller stored priority.
+void draw_sprite(unsigned tile, uint8_t attributes, unsigned x, unsigned y, uint8_t colour_base,
+                 uint8_t p) {
+    uint32_t tile_address = tile_memory + tile_bytes * tile;
+    for (unsigned j = 0; j < 8; ++j) {
+        unsigned tile_row = (attributes & vertical_flip_bit) ? 7 - j : j;
+        uint8_t lo = low_memory[tile_address + 2 * tile_row];
+        uint8_t hi = low_memory[tile_address + 2 * tile_row + 1];
+        // Leftmost pixel in bits 15-14 of the row word.
+        unsigned row_bits = (unsigned(hi) << 8) | lo;
+        uint8_t screen_row = static_cast<uint8_t>(y + j);
+        for (unsigned k = 0; k < 8; ++k) {
+            unsigned shift = (attributes & horizontal_flip_bit) ? 2 * k : 14 - 2 * k;
+            uint8_t value = static_cast<uint8_t>((row_bits >> shift) & 3);
+            if (value == 0) continue;
+            uint8_t column = static_cast<uint8_t>(x + k);
+            unsigned at = screen_row * line_pitch + column;
+            if (priority_buffer[at] < p) {
+                line_screen[at] = static_cast<uint8_t>(colour_base + value);
+                priority_buffer[at] = p;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void render_sprites() {
+    uint8_t offset_x = low_memory[sprite_offset_x_register];
+    uint8_t offset_y = low_memory[sprite_offset_y_register];
+    // Running position: chained entries add to it, others set it. It keeps
+    // counting through hidden and empty entries so a chain continues past them.
+    unsigned x = 0;
+    unsigned y = 0;
+    for (unsigned i = 0; i < sprite_count; ++i) {
+        const uint8_t* entry = low_memory + sprite_table + 4 * i;
+        uint8_t attributes = entry[1];
+        x = (attributes & horizontal_chain_bit) ? x + entry[2] : entry[2];
+        y = (attributes & vertical_chain_bit) ? y + entry[3] : entry[3];
+
+        unsigned tile = entry[0] | (unsigned(attributes & tile_high_bit) << 8);
+        uint8_t palette = low_memory[sprite_palette_table + i] & 0x0F;
+        // An entry whose tile, position and palette are all 0 counts as empty
+        // (a chained position of 256 is not 0: it wraps only when drawn).
+        if (tile == 0 && x == 0 && y == 0 && palette == 0) continue;
+        unsigned priority_code = (attributes >> priority_shift) & 3;
+        if (priority_code == 0) continue;
+
+        draw_sprite(tile, attributes, x + offset_x, y + offset_y, static_cast<uint8_t>(4 * palette),
+                    static_cast<uint8_t>(2 * priority_code));
+    }
+}
+
+void compose_frame() {
+    if (settings.show_sprites != 0) render_sprites();
+    fill_outside_window();
+}

@@ -8,6 +8,7 @@
 constexpr unsigned screen_width = 160;
 constexpr unsigned screen_height = 152;
 constexpr uint32_t frame_buffer_size = 0x10000;    // 256 rows of 256 bytes
+constexpr unsigned line_pitch = 256;               // bytes per row of both buffers
 
 // Video registers and memories in low_memory.
 constexpr uint32_t window_left_register = 0x8002;

@@ -1,0 +1,104 @@
+#include "tools/run_watch.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/machine.h"
+#include "timing/timing.h"
+
+namespace {
+
+// ------------------------------------------------------------------ trace
+
+std::FILE* trace_file = nullptr;
+
+char* put_hex(char* out, uint32_t value, unsigned digits) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    for (unsigned i = digits; i-- > 0;) {
+        out[i] = hex[value & 0xF];
+        value >>= 4;
+    }
+    out[digits] = ' ';
+    return out + digits + 1;
+}
+
+// PC SR XWA XBC XDE XHL XIX XIY XIZ XSP, the four bank registers of the
+// current bank, as they are before the instruction runs.
+void trace_instruction() {
+    char line[96];
+    char* out = line;
+    unsigned b = cpu.rfp & 3;
+    out = put_hex(out, cpu.pc & address_mask, 6);
+    out = put_hex(out, cpu.sr, 4);
+    for (uint32_t r : {cpu.xwa[b], cpu.xbc[b], cpu.xde[b], cpu.xhl[b], cpu.xix, cpu.xiy, cpu.xiz, cpu.xsp})
+        out = put_hex(out, r, 8);
+    out[-1] = '\n';
+    std::fwrite(line, 1, static_cast<size_t>(out - line), trace_file);
+}
+
+// ----------------------------------------------------------------- report
+
+constexpr size_t report_message_lines = 32;
+
+uint64_t instruction_count = 0;
+
+struct MessageCount {
+    std::string text;
+    uint64_t count;
+};
+std::vector<MessageCount> messages;   // in order of first appearance
+std::unordered_map<std::string, size_t> message_index;
+size_t last_message = 0;   // the same message tends to repeat step after step
+
+void sample_step() {
+    ++instruction_count;
+    if (status_text[0] == '\0') return;
+    std::string_view text(status_text, strnlen(status_text, status_text_size));
+    if (!messages.empty() && messages[last_message].text == text) {
+        ++messages[last_message].count;
+        return;
+    }
+    auto [it, added] = message_index.try_emplace(std::string(text), messages.size());
+    if (added) messages.push_back({it->first, 0});
+    last_message = it->second;
+    ++messages[last_message].count;
+}
+
+}  // namespace
+
+bool start_trace(const std::string& path, std::string& error) {
+    trace_file = std::fopen(path.c_str(), "wb");
+    if (!trace_file) {
+        error = std::strerror(errno);
+        return false;
+    }
+    static char buffer[1 << 16];
+    std::setvbuf(trace_file, buffer, _IOFBF, sizeof buffer);
+    before_instruction_hook = trace_instruction;
+    return true;
+}
+
+bool finish_trace(std::string& error) {
+    before_instruction_hook = nullptr;
+    bool ok = !std::ferror(trace_file);
+    ok = std::fclose(trace_file) == 0 && ok;
+    trace_file = nullptr;
+    if (!ok) error = std::strerror(errno);
+    return ok;
+}
+
+void start_report() { after_step_hook = sample_step; }
+
+void print_report(uint64_t passes) {
+    after_step_hook = nullptr;
+    std::fprintf(stderr, "passes: %llu\n", static_cast<unsigned long long>(passes));
+    std::fprintf(stderr, "instructions: %llu\n", static_cast<unsigned long long>(instruction_count));
+    std::fprintf(stderr, "messages: %zu\n", messages.size());
+    for (size_t i = 0; i < messages.size() && i < report_message_lines; ++i)
+        std::fprintf(stderr, "%10llu  %s\n", static_cast<unsigned long long>(messages[i].count),
+                     messages[i].text.c_str());
+}

@@ -1,0 +1,137 @@
+// The scanline clock called directly: which tick advances the raster, what
+// the advancing tick renders and sets, the per-line counters, and the order
+// and priority of the two planes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "tests/support/machine.h"
+#include "timing/timing.h"
+#include "video/video.h"
+
+namespace {
+
+constexpr uint8_t stale = 0x11;              // a code no layer writes here
+constexpr uint8_t background_colour5 = 0x85; // background on, colour 5
+constexpr uint8_t background_code5 = 0xC5;
+
+class ScanlineTest : public MachineTest {
+protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        load(asm900::Program{});
+        tick_counter = 0;
+        low_memory[background_register] = background_colour5;
+        std::memset(line_screen, stale, frame_buffer_size);
+        std::memset(priority_buffer, 0, frame_buffer_size);
+    }
+    // Brings the counter to the tick before an advance, then makes that advance.
+    void advancing_tick() {
+        tick_counter = ticks_per_line - 1;
+        scanline_tick();
+    }
+    bool rendered(unsigned line) const {
+        return line_screen[256 * line] == background_code5 && line_screen[256 * line + 255] == background_code5 &&
+               priority_buffer[256 * line + 100] == priority_background;
+    }
+};
+
+TEST_F(ScanlineTest, OnlyTheSixteenthTickAdvancesAndRendersLineZero) {
+    low_memory[video_status_register] = 0x00;
+    low_memory[sound_counter_a] = 0x50;
+    for (unsigned i = 1; i < ticks_per_line; ++i) {
+        scanline_tick();
+        ASSERT_EQ(tick_counter, i);
+        ASSERT_EQ(low_memory[raster_register], 0) << "tick " << i;
+        ASSERT_EQ(low_memory[video_status_register], 0) << "tick " << i;
+        ASSERT_EQ(low_memory[sound_counter_a], 0x50) << "tick " << i;
+        ASSERT_FALSE(rendered(0)) << "tick " << i;
+    }
+    scanline_tick();
+    EXPECT_EQ(low_memory[raster_register], 1);
+    EXPECT_EQ(low_memory[video_status_register], 0x40);
+    EXPECT_EQ(low_memory[sound_counter_a], 0x51);
+    EXPECT_TRUE(rendered(0));
+    EXPECT_FALSE(rendered(1));
+}
+
+TEST_F(ScanlineTest, AdvancingTickSetsRasterAndStatusBitSix) {
+    struct Case {
+        const char* name;
+        uint8_t raster;
+        uint8_t status;
+        uint8_t raster_after;
+        uint8_t status_after;
+        bool renders;   // the line the raster showed before the tick
+    };
+    const Case cases[] = {
+        {"line 0 is visible", 0, 0x00, 1, 0x40, true},
+        {"line 150 leads to the vertical-blank line", 150, 0x81, 151, 0xC1, true},
+        {"line 151 is the last visible line", 151, 0x40, 152, 0x40, true},
+        {"line 152 is blank", 152, 0xFF, 153, 0xBF, false},
+        {"line 197 wraps to 0", 197, 0x40, 0, 0x00, false},
+        {"a raster above 197 counts as blank", 200, 0x40, 3, 0x00, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::memset(line_screen, stale, frame_buffer_size);
+        low_memory[raster_register] = c.raster;
+        low_memory[video_status_register] = c.status;
+        advancing_tick();
+        EXPECT_EQ(low_memory[raster_register], c.raster_after);
+        EXPECT_EQ(low_memory[video_status_register], c.status_after);
+        EXPECT_EQ(rendered(c.raster), c.renders);
+        EXPECT_FALSE(rendered(c.raster_after));
+    }
+}
+
+TEST_F(ScanlineTest, AFrameRendersTheVisibleLinesAndAdvancesTheSoundCounters) {
+    low_memory[sound_counter_a] = 0x50;
+    low_memory[sound_counter_b] = 0xF0;
+    for (unsigned i = 0; i < ticks_per_line * lines_per_frame; ++i) scanline_tick();
+    EXPECT_EQ(low_memory[raster_register], 0);
+    EXPECT_EQ(low_memory[sound_counter_a], (0x50 + 198) % 256);
+    EXPECT_EQ(low_memory[sound_counter_b], (0xF0 + 198) % 256);
+    for (unsigned line = 0; line < 256; ++line) EXPECT_EQ(rendered(line), line < visible_lines) << "line " << line;
+}
+
+// Both planes have an opaque pixel at column 0; at column 8 only plane 2 has one.
+TEST_F(ScanlineTest, PlaneOrderRegisterChoosesTheFrontPlane) {
+    struct Case {
+        const char* name;
+        uint8_t order;
+        int32_t show_plane1;
+        int32_t show_plane2;
+        uint8_t code0, priority0;   // column 0
+        uint8_t code8, priority8;   // column 8
+    };
+    const uint8_t p1 = 64 + 3, p2 = 128 + 3;
+    const Case cases[] = {
+        {"plane 2 in front", 0x80, 1, 1, p2, 5, p2, 5},
+        {"plane 1 in front", 0x00, 1, 1, p1, 5, p2, 3},
+        {"bits 0-6 of the order register are ignored", 0x7F, 1, 1, p1, 5, p2, 3},
+        {"plane 1 hidden", 0x00, 0, 1, p2, 3, p2, 3},
+        {"plane 2 hidden, plane 2 in front", 0x80, 1, 0, p1, 3, background_code5, 1},
+        {"both hidden", 0x80, 0, 0, background_code5, 1, background_code5, 1},
+    };
+    low_memory[tile_memory + 16] = 0x00;   // tile 1, row 0: leftmost pixel 3
+    low_memory[tile_memory + 17] = 0xC0;
+    low_memory[plane1_map] = 1;            // plane 1: tile 1 at map column 0
+    low_memory[plane2_map] = 1;            // plane 2: tile 1 at map columns 0 and 1
+    low_memory[plane2_map + 2] = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        low_memory[raster_register] = 0;
+        low_memory[plane_order_register] = c.order;
+        settings.show_plane1 = c.show_plane1;
+        settings.show_plane2 = c.show_plane2;
+        advancing_tick();
+        EXPECT_EQ(line_screen[0], c.code0);
+        EXPECT_EQ(priority_buffer[0], c.priority0);
+        EXPECT_EQ(line_screen[8], c.code8);
+        EXPECT_EQ(priority_buffer[8], c.priority8);
+        EXPECT_EQ(line_screen[1], background_code5);
+    }
+}
+
+}  // namespace

@@ -1,9 +1,219 @@
-// Placeholder until this group is implemented: every operation byte is
-// reported as not emulated.
+// The byte register group (first bytes C8-CF, or C7 and a register code):
+// loads, stack, arithmetic and logic with a register or an immediate,
+// multiply and divide into a 16-bit pair, INC/DEC, rotates and shifts, the
+// bit and carry-bit operations, SCC, DJNZ and DAA on the byte register r.
+#include <utility>
+
 #include "core/machine.h"
+#include "cpu/alu.h"
 #include "cpu/cpu.h"
+#include "cpu/flags.h"
+
+// Bit n of a byte; bit numbers 8 and above name no bit: they read as 0 and
+// writes to them change nothing.
+static bool bit_of(uint8_t value, unsigned n) { return n < 8 && ((value >> n) & 1) != 0; }
+
+static uint8_t with_bit(uint8_t value, unsigned n, bool on) {
+    return n < 8 ? put(value, static_cast<uint8_t>(1u << n), on) : value;
+}
+
+static uint8_t toggle_bit(uint8_t value, unsigned n) {
+    return n < 8 ? static_cast<uint8_t>(value ^ (1u << n)) : value;
+}
+
+// The 16-bit pair of MUL, MULS, DIV and DIVS with an immediate, reached
+// through its low byte: for C9, CB, CD, CF the operand A, C, E or L is the
+// low byte of WA, BC, DE or HL. Only DIV also takes C7, dividing the word
+// register that holds the named byte. Null for the forms that are not
+// emulated (r = W, B, D, H, and C7 for the other three).
+static uint8_t* immediate_pair(bool c7_allowed) {
+    if (decode.first_byte == 0xC7) return c7_allowed ? maps.word_map[decode.ext_code >> 1] : nullptr;
+    if ((decode.first_byte & 1) == 0) return nullptr;
+    return decode.reg8_ref;
+}
+
+// WA, BC, DE, HL of the current bank for MUL/DIV RR,r, by bits 1-2 of the
+// operation byte; its low byte is A, C, E or L.
+static uint8_t* register_pair(uint8_t op) { return reinterpret_cast<uint8_t*>(maps.r32_map[(op >> 1) & 3]); }
+
+static void load_carry(bool bit) { set_flags(carry_load_rule(bit, flags())); }
+
+// INC #3 and DEC #3: a field of 0 means 8 steps.
+static uint8_t step_count(uint8_t op) { return (op & 7) == 0 ? 8 : op & 7; }
 
 void execute_byte_register_group() {
-    decode.op_byte = mem_read8(cpu.pc);
-    report_not_emulated_op();
+    uint8_t op = decode.op_byte = mem_read8(cpu.pc);
+    uint8_t& r = *decode.reg8_ref;
+    uint8_t& R = *maps.r8_map[op & 7];
+    switch (op) {
+    // 03: LD r,#
+    case 0x03: r = fetch8(); break;
+    // 04-05: PUSH r, POP r
+    case 0x04: push8(r); break;
+    case 0x05: r = pop8(); break;
+    // 06-07: CPL r, NEG r
+    case 0x06: r = alu_cpl(r); break;
+    case 0x07: r = alu_neg(r); break;
+    // 08-0B: MUL, MULS, DIV, DIVS rr,#
+    case 0x08:
+    case 0x09: {
+        uint8_t* pair = immediate_pair(false);
+        if (!pair) {
+            report_not_emulated_op();
+            return;
+        }
+        uint8_t n = fetch8();
+        store16(pair, op == 0x08 ? alu_mul(r, n) : alu_muls(r, n));
+        break;
+    }
+    case 0x0A:
+    case 0x0B: {
+        uint8_t* pair = immediate_pair(op == 0x0A);
+        if (!pair) {
+            report_not_emulated_op();
+            return;
+        }
+        uint8_t n = fetch8();
+        store16(pair, op == 0x0A ? alu_div(load16(pair), n) : alu_divs(load16(pair), n));
+        break;
+    }
+    // 10: DAA r
+    case 0x10: {
+        uint8_t f = flags();
+        r = decimal_adjust(r, f);
+        set_flags(f);
+        break;
+    }
+    // 1C: DJNZ r,d (relative to the end of the instruction)
+    case 0x1C: {
+        int8_t d = static_cast<int8_t>(fetch8());
+        r = static_cast<uint8_t>(r - 1);
+        if (r != 0) {
+            cpu.pc += 1 + static_cast<uint32_t>(int32_t(d));
+            return;
+        }
+        break;
+    }
+    // 23-24: LDCF #,r, STCF #,r
+    case 0x23: load_carry(bit_of(r, fetch8())); break;
+    case 0x24: r = with_bit(r, fetch8(), carry()); break;
+    // 2B-2C: LDCF A,r, STCF A,r
+    case 0x2B: load_carry(bit_of(r, reg_a() & 0x0F)); break;
+    case 0x2C: r = with_bit(r, reg_a() & 0x0F, carry()); break;
+    // 2E: LDC cr,r; no control register is modelled, the code byte is skipped
+    case 0x2E: fetch8(); break;
+    // 30-33: RES, SET, CHG, BIT #,r
+    case 0x30: r = with_bit(r, fetch8(), false); break;
+    case 0x31: r = with_bit(r, fetch8(), true); break;
+    case 0x32: r = toggle_bit(r, fetch8()); break;
+    case 0x33: set_flags(bit_test_rule(r, fetch8(), flags())); break;
+    // 41, 43, 45, 47: MUL RR,r; 49, 4B, 4D, 4F: MULS RR,r
+    case 0x41: case 0x43: case 0x45: case 0x47: {
+        uint8_t* pair = register_pair(op);
+        store16(pair, alu_mul(*pair, r));
+        break;
+    }
+    case 0x49: case 0x4B: case 0x4D: case 0x4F: {
+        uint8_t* pair = register_pair(op);
+        store16(pair, alu_muls(*pair, r));
+        break;
+    }
+    // 51, 53, 55, 57: DIV RR,r; 59, 5B, 5D, 5F: DIVS RR,r
+    case 0x51: case 0x53: case 0x55: case 0x57: {
+        uint8_t* pair = register_pair(op);
+        store16(pair, alu_div(load16(pair), r));
+        break;
+    }
+    case 0x59: case 0x5B: case 0x5D: case 0x5F: {
+        uint8_t* pair = register_pair(op);
+        store16(pair, alu_divs(load16(pair), r));
+        break;
+    }
+    // 60-67: INC #3,r
+    case 0x60: case 0x61: case 0x62: case 0x63: case 0x64: case 0x65: case 0x66: case 0x67:
+        r = alu_inc(r, step_count(op));
+        break;
+    // 68-6F: DEC #3,r
+    case 0x68: case 0x69: case 0x6A: case 0x6B: case 0x6C: case 0x6D: case 0x6E: case 0x6F:
+        r = alu_dec(r, step_count(op));
+        break;
+    // 70-7F: SCC cc,r
+    case 0x70: case 0x71: case 0x72: case 0x73: case 0x74: case 0x75: case 0x76: case 0x77:
+    case 0x78: case 0x79: case 0x7A: case 0x7B: case 0x7C: case 0x7D: case 0x7E: case 0x7F:
+        r = condition_holds(op & 0x0F, flags()) ? 1 : 0;
+        break;
+    // 80-87: ADD R,r
+    case 0x80: case 0x81: case 0x82: case 0x83: case 0x84: case 0x85: case 0x86: case 0x87:
+        R = alu_add(R, r);
+        break;
+    // 88-8F: LD R,r
+    case 0x88: case 0x89: case 0x8A: case 0x8B: case 0x8C: case 0x8D: case 0x8E: case 0x8F:
+        R = r;
+        break;
+    // 90-97: ADC R,r
+    case 0x90: case 0x91: case 0x92: case 0x93: case 0x94: case 0x95: case 0x96: case 0x97:
+        R = alu_adc(R, r);
+        break;
+    // 98-9F: LD r,R
+    case 0x98: case 0x99: case 0x9A: case 0x9B: case 0x9C: case 0x9D: case 0x9E: case 0x9F:
+        r = R;
+        break;
+    // A0-A7: SUB R,r
+    case 0xA0: case 0xA1: case 0xA2: case 0xA3: case 0xA4: case 0xA5: case 0xA6: case 0xA7:
+        R = alu_sub(R, r);
+        break;
+    // A8-AF: LD r,#3
+    case 0xA8: case 0xA9: case 0xAA: case 0xAB: case 0xAC: case 0xAD: case 0xAE: case 0xAF:
+        r = static_cast<uint8_t>(op & 7);
+        break;
+    // B0-B7: SBC R,r
+    case 0xB0: case 0xB1: case 0xB2: case 0xB3: case 0xB4: case 0xB5: case 0xB6: case 0xB7:
+        R = alu_sbc(R, r);
+        break;
+    // B8-BF: EX R,r
+    case 0xB8: case 0xB9: case 0xBA: case 0xBB: case 0xBC: case 0xBD: case 0xBE: case 0xBF:
+        std::swap(R, r);
+        break;
+    // C0-C7: AND R,r
+    case 0xC0: case 0xC1: case 0xC2: case 0xC3: case 0xC4: case 0xC5: case 0xC6: case 0xC7:
+        R = alu_and(R, r);
+        break;
+    // C8-CF: ADD, ADC, SUB, SBC, AND, XOR, OR, CP r,#
+    case 0xC8: case 0xC9: case 0xCA: case 0xCB: case 0xCC: case 0xCD: case 0xCE: case 0xCF: {
+        uint8_t result;
+        if (alu_op<uint8_t>(op, r, fetch8(), result)) r = result;
+        break;
+    }
+    // D0-D7: XOR R,r
+    case 0xD0: case 0xD1: case 0xD2: case 0xD3: case 0xD4: case 0xD5: case 0xD6: case 0xD7:
+        R = alu_xor(R, r);
+        break;
+    // D8-DF: CP r,#3 (D8 compares with 0)
+    case 0xD8: case 0xD9: case 0xDA: case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF:
+        alu_sub<uint8_t>(r, op & 7);
+        break;
+    // E0-E7: OR R,r
+    case 0xE0: case 0xE1: case 0xE2: case 0xE3: case 0xE4: case 0xE5: case 0xE6: case 0xE7:
+        R = alu_or(R, r);
+        break;
+    // E8-EF: RLC, RRC, RL, RR, SLA, SRA, SLL, SRL #,r
+    case 0xE8: case 0xE9: case 0xEA: case 0xEB: case 0xEC: case 0xED: case 0xEE: case 0xEF:
+        r = alu_shift(static_cast<ShiftKind>(op & 7), r, shift_steps(fetch8()));
+        break;
+    // F0-F7: CP R,r
+    case 0xF0: case 0xF1: case 0xF2: case 0xF3: case 0xF4: case 0xF5: case 0xF6: case 0xF7:
+        alu_sub(R, r);
+        break;
+    // F8-FF: RLC, RRC, RL, RR, SLA, SRA, SLL, SRL A,r
+    case 0xF8: case 0xF9: case 0xFA: case 0xFB: case 0xFC: case 0xFD: case 0xFE: case 0xFF:
+        r = alu_shift(static_cast<ShiftKind>(op & 7), r, shift_steps(reg_a() & 0x0F));
+        break;
+    // Not emulated: 00-02, 0C-0F, 11-1B, 1D-22, 25-2A (ANDCF, ORCF, XORCF),
+    // 2D (LDC r,cr), 2F, 34-40 (TSET among them), and the even bytes 42-5E
+    // (MUL/DIV naming W, B, D or H as the pair).
+    default:
+        report_not_emulated_op();
+        return;
+    }
+    cpu.pc += 1;
 }

@@ -1,9 +1,106 @@
-// Placeholder until this group is implemented: every operation byte is
-// reported as not emulated.
+// The long register group (first bytes E8-EF, or E7 and a register code):
+// loads, stack, zero and sign extension, pointer adjust, arithmetic and
+// logic with a register or an immediate, INC/DEC without flags, and rotates
+// and shifts on the 32-bit register r.
 #include "core/machine.h"
+#include "cpu/alu.h"
 #include "cpu/cpu.h"
+#include "cpu/flags.h"
+
+// INC #3 and DEC #3: a field of 0 means 8 steps.
+static uint32_t step_count(uint8_t op) { return (op & 7) == 0 ? 8 : op & 7; }
 
 void execute_long_register_group() {
-    decode.op_byte = mem_read8(cpu.pc);
-    report_not_emulated_op();
+    uint8_t op = decode.op_byte = mem_read8(cpu.pc);
+    uint32_t& r = *decode.reg32_ref;
+    uint32_t& R = *maps.r32_map[op & 7];
+    switch (op) {
+    // 03: LD r,#
+    case 0x03: r = fetch32(); break;
+    // 04-05: PUSH r, POP r
+    case 0x04: push32(r); break;
+    case 0x05: r = pop32(); break;
+    // 12-13: EXTZ r, EXTS r
+    case 0x12: r &= 0xFFFF; break;
+    case 0x13: r = static_cast<uint32_t>(int32_t(static_cast<int16_t>(r))); break;
+    // 14: PAA r
+    case 0x14: if (r & 1) r += 1; break;
+    // 2E: LDC cr,r; no control register is modelled, the code byte is skipped
+    case 0x2E: fetch8(); break;
+    // 60-67: INC #3,r; the long register forms change no flag
+    case 0x60: case 0x61: case 0x62: case 0x63: case 0x64: case 0x65: case 0x66: case 0x67:
+        r += step_count(op);
+        break;
+    // 68-6F: DEC #3,r, no flag either
+    case 0x68: case 0x69: case 0x6A: case 0x6B: case 0x6C: case 0x6D: case 0x6E: case 0x6F:
+        r -= step_count(op);
+        break;
+    // 80-87: ADD R,r
+    case 0x80: case 0x81: case 0x82: case 0x83: case 0x84: case 0x85: case 0x86: case 0x87:
+        R = alu_add(R, r);
+        break;
+    // 88-8F: LD R,r
+    case 0x88: case 0x89: case 0x8A: case 0x8B: case 0x8C: case 0x8D: case 0x8E: case 0x8F:
+        R = r;
+        break;
+    // 90-97: ADC R,r
+    case 0x90: case 0x91: case 0x92: case 0x93: case 0x94: case 0x95: case 0x96: case 0x97:
+        R = alu_adc(R, r);
+        break;
+    // 98-9F: LD r,R
+    case 0x98: case 0x99: case 0x9A: case 0x9B: case 0x9C: case 0x9D: case 0x9E: case 0x9F:
+        r = R;
+        break;
+    // A0-A7: SUB R,r
+    case 0xA0: case 0xA1: case 0xA2: case 0xA3: case 0xA4: case 0xA5: case 0xA6: case 0xA7:
+        R = alu_sub(R, r);
+        break;
+    // A8-AF: LD r,#3
+    case 0xA8: case 0xA9: case 0xAA: case 0xAB: case 0xAC: case 0xAD: case 0xAE: case 0xAF:
+        r = op & 7;
+        break;
+    // B0-B7: SBC R,r
+    case 0xB0: case 0xB1: case 0xB2: case 0xB3: case 0xB4: case 0xB5: case 0xB6: case 0xB7:
+        R = alu_sbc(R, r);
+        break;
+    // C0-C7: AND R,r
+    case 0xC0: case 0xC1: case 0xC2: case 0xC3: case 0xC4: case 0xC5: case 0xC6: case 0xC7:
+        R = alu_and(R, r);
+        break;
+    // C8-CF: ADD, ADC, SUB, SBC, AND, XOR, OR, CP r,#
+    case 0xC8: case 0xC9: case 0xCA: case 0xCB: case 0xCC: case 0xCD: case 0xCE: case 0xCF: {
+        uint32_t result;
+        if (alu_op<uint32_t>(op, r, fetch32(), result)) r = result;
+        break;
+    }
+    // D0-D7: XOR R,r
+    case 0xD0: case 0xD1: case 0xD2: case 0xD3: case 0xD4: case 0xD5: case 0xD6: case 0xD7:
+        R = alu_xor(R, r);
+        break;
+    // E0-E7: OR R,r
+    case 0xE0: case 0xE1: case 0xE2: case 0xE3: case 0xE4: case 0xE5: case 0xE6: case 0xE7:
+        R = alu_or(R, r);
+        break;
+    // E8-EF: RLC, RRC, RL, RR, SLA, SRA, SLL, SRL #,r; a count of 0 moves
+    // 16 places here too
+    case 0xE8: case 0xE9: case 0xEA: case 0xEB: case 0xEC: case 0xED: case 0xEE: case 0xEF:
+        r = alu_shift(static_cast<ShiftKind>(op & 7), r, shift_steps(fetch8()));
+        break;
+    // F0-F7: CP R,r
+    case 0xF0: case 0xF1: case 0xF2: case 0xF3: case 0xF4: case 0xF5: case 0xF6: case 0xF7:
+        alu_sub(R, r);
+        break;
+    // F8-FF: RLC, RRC, RL, RR, SLA, SRA, SLL, SRL A,r
+    case 0xF8: case 0xF9: case 0xFA: case 0xFB: case 0xFC: case 0xFD: case 0xFE: case 0xFF:
+        r = alu_shift(static_cast<ShiftKind>(op & 7), r, shift_steps(reg_a() & 0x0F));
+        break;
+    // Not emulated: 00-02, 06-11 (CPL, NEG, MUL, DIV, DAA among them), 15-2D
+    // (MIRR, LINK, UNLK, DJNZ, the carry-bit operations, LDC r,cr), 2F-5F
+    // (the bit operations, MUL/DIV RR,r), 70-7F (SCC), B8-BF (EX), D8-DF
+    // (CP r,#3).
+    default:
+        report_not_emulated_op();
+        return;
+    }
+    cpu.pc += 1;
 }

@@ -1,9 +1,236 @@
-// Placeholder until this group is implemented: every operation byte is
-// reported as not emulated.
+// The word register group (first bytes D8-DF, or D7 and a register code):
+// loads, stack, arithmetic and logic with a register or an immediate,
+// multiply and divide into a 32-bit register, bit search, zero and sign
+// extension, modulo steps, INC/DEC without flags, rotates and shifts, the
+// bit and carry-bit operations, SCC and DJNZ on the word register r.
+#include <bit>
+#include <utility>
+
 #include "core/machine.h"
+#include "cpu/alu.h"
 #include "cpu/cpu.h"
+#include "cpu/flags.h"
+
+// The word register R of the operation byte is the low half of a 32-bit
+// register; word results leave the upper half alone.
+static uint16_t low_word(uint32_t reg) { return static_cast<uint16_t>(reg); }
+static void set_low_word(uint32_t& reg, uint16_t v) { reg = (reg & 0xFFFF0000u) | v; }
+
+// Bit n of a word; bit numbers 16 and above name no bit: they read as 0 and
+// writes to them change nothing.
+static bool bit_of(uint16_t value, unsigned n) { return n < 16 && ((value >> n) & 1) != 0; }
+
+static uint16_t with_bit(uint16_t value, unsigned n, bool on) {
+    if (n >= 16) return value;
+    uint16_t mask = static_cast<uint16_t>(1u << n);
+    return on ? static_cast<uint16_t>(value | mask) : static_cast<uint16_t>(value & ~mask);
+}
+
+static uint16_t toggle_bit(uint16_t value, unsigned n) {
+    return n < 16 ? static_cast<uint16_t>(value ^ (1u << n)) : value;
+}
+
+// The 32-bit register of MUL, MULS, DIV and DIVS with an immediate: the one
+// with the first byte's register field, and after D7 the one that holds the
+// word register of the code byte. The decoder keeps no code for D7, so it is
+// read again from the instruction.
+static uint32_t& immediate_register() {
+    if (decode.first_byte == 0xD7) return *maps.long_map[mem_read8(decode.start_pc + 1) >> 2];
+    return *maps.r32_map[decode.first_byte & 7];
+}
+
+static void load_carry(bool bit) { set_flags(carry_load_rule(bit, flags())); }
+
+// INC #3 and DEC #3: a field of 0 means 8 steps.
+static uint16_t step_count(uint8_t op) { return (op & 7) == 0 ? 8 : op & 7; }
+
+// MINC and MDEC step r by 1, 2 or 4 inside the modulus w + 1, wrapping from
+// its last to its first step position and back. A modulus of 0 (w = 0xFFFF)
+// has no step positions: r is left as it is.
+static uint16_t modulo_increment(uint16_t r, uint16_t w, uint16_t step) {
+    uint16_t m = static_cast<uint16_t>(w + 1);
+    if (m == 0) return r;
+    if (r % m == static_cast<uint16_t>(m - step)) return static_cast<uint16_t>(r - w + step - 1);
+    return static_cast<uint16_t>(r + step);
+}
+
+static uint16_t modulo_decrement(uint16_t r, uint16_t w, uint16_t step) {
+    uint16_t m = static_cast<uint16_t>(w + 1);
+    if (m == 0) return r;
+    if (r % m == 0) return static_cast<uint16_t>(r + w - (step - 1));
+    return static_cast<uint16_t>(r - step);
+}
 
 void execute_word_register_group() {
-    decode.op_byte = mem_read8(cpu.pc);
-    report_not_emulated_op();
+    uint8_t op = decode.op_byte = mem_read8(cpu.pc);
+    uint8_t* const rp = decode.reg16_ref;
+    uint16_t r = load16(rp);
+    uint32_t& R = *maps.r32_map[op & 7];
+    switch (op) {
+    // 03: LD r,#
+    case 0x03: store16(rp, fetch16()); break;
+    // 04-05: PUSH r, POP r
+    case 0x04: push16(r); break;
+    case 0x05: store16(rp, pop16()); break;
+    // 06-07: CPL r, NEG r
+    case 0x06: store16(rp, alu_cpl(r)); break;
+    case 0x07: store16(rp, alu_neg(r)); break;
+    // 08-0B: MUL, MULS, DIV, DIVS rr,#
+    case 0x08: immediate_register() = alu_mul(r, fetch16()); break;
+    case 0x09: immediate_register() = alu_muls(r, fetch16()); break;
+    case 0x0A: {
+        uint32_t& rr = immediate_register();
+        rr = alu_div(rr, fetch16());
+        break;
+    }
+    case 0x0B: {
+        uint32_t& rr = immediate_register();
+        rr = alu_divs(rr, fetch16());
+        break;
+    }
+    // 0E-0F: BS1F A,r, BS1B A,r; A keeps its value when r has no 1 bit
+    case 0x0E:
+    case 0x0F:
+        set_flags(bit_search_rule(r == 0, flags()));
+        if (r != 0) reg_a() = static_cast<uint8_t>(op == 0x0E ? std::countr_zero(r) : 15 - std::countl_zero(r));
+        break;
+    // 12-13: EXTZ r, EXTS r
+    case 0x12: store16(rp, r & 0x00FF); break;
+    case 0x13: store16(rp, static_cast<uint16_t>(static_cast<int8_t>(r))); break;
+    // 1C: DJNZ r,d (relative to the end of the instruction)
+    case 0x1C: {
+        int8_t d = static_cast<int8_t>(fetch8());
+        store16(rp, --r);
+        if (r != 0) {
+            cpu.pc += 1 + static_cast<uint32_t>(int32_t(d));
+            return;
+        }
+        break;
+    }
+    // 23-24: LDCF #,r, STCF #,r
+    case 0x23: load_carry(bit_of(r, fetch8())); break;
+    case 0x24: store16(rp, with_bit(r, fetch8(), carry())); break;
+    // 2C: STCF A,r
+    case 0x2C: store16(rp, with_bit(r, reg_a() & 0x0F, carry())); break;
+    // 2E: LDC cr,r; no control register is modelled, the code byte is skipped
+    case 0x2E: fetch8(); break;
+    // 30-33: RES, SET, CHG, BIT #,r
+    case 0x30: store16(rp, with_bit(r, fetch8(), false)); break;
+    case 0x31: store16(rp, with_bit(r, fetch8(), true)); break;
+    case 0x32: store16(rp, toggle_bit(r, fetch8())); break;
+    case 0x33: set_flags(bit_test_rule(r, fetch8(), flags())); break;
+    // 38-3A: MINC1, MINC2, MINC4 #,r
+    case 0x38: store16(rp, modulo_increment(r, fetch16(), 1)); break;
+    case 0x39: store16(rp, modulo_increment(r, fetch16(), 2)); break;
+    case 0x3A: store16(rp, modulo_increment(r, fetch16(), 4)); break;
+    // 3C-3E: MDEC1, MDEC2, MDEC4 #,r
+    case 0x3C: store16(rp, modulo_decrement(r, fetch16(), 1)); break;
+    case 0x3D: store16(rp, modulo_decrement(r, fetch16(), 2)); break;
+    case 0x3E: store16(rp, modulo_decrement(r, fetch16(), 4)); break;
+    // 40-47: MUL RR,r
+    case 0x40: case 0x41: case 0x42: case 0x43: case 0x44: case 0x45: case 0x46: case 0x47:
+        R = alu_mul(low_word(R), r);
+        break;
+    // 48-4F: MULS RR,r
+    case 0x48: case 0x49: case 0x4A: case 0x4B: case 0x4C: case 0x4D: case 0x4E: case 0x4F:
+        R = alu_muls(low_word(R), r);
+        break;
+    // 50-57: DIV RR,r
+    case 0x50: case 0x51: case 0x52: case 0x53: case 0x54: case 0x55: case 0x56: case 0x57:
+        R = alu_div(R, r);
+        break;
+    // 58-5F: DIVS RR,r
+    case 0x58: case 0x59: case 0x5A: case 0x5B: case 0x5C: case 0x5D: case 0x5E: case 0x5F:
+        R = alu_divs(R, r);
+        break;
+    // 60-67: INC #3,r; the word register forms change no flag
+    case 0x60: case 0x61: case 0x62: case 0x63: case 0x64: case 0x65: case 0x66: case 0x67:
+        store16(rp, static_cast<uint16_t>(r + step_count(op)));
+        break;
+    // 68-6F: DEC #3,r, no flag either
+    case 0x68: case 0x69: case 0x6A: case 0x6B: case 0x6C: case 0x6D: case 0x6E: case 0x6F:
+        store16(rp, static_cast<uint16_t>(r - step_count(op)));
+        break;
+    // 70-7F: SCC cc,r (the whole word becomes 0 or 1)
+    case 0x70: case 0x71: case 0x72: case 0x73: case 0x74: case 0x75: case 0x76: case 0x77:
+    case 0x78: case 0x79: case 0x7A: case 0x7B: case 0x7C: case 0x7D: case 0x7E: case 0x7F:
+        store16(rp, condition_holds(op & 0x0F, flags()) ? 1 : 0);
+        break;
+    // 80-87: ADD R,r
+    case 0x80: case 0x81: case 0x82: case 0x83: case 0x84: case 0x85: case 0x86: case 0x87:
+        set_low_word(R, alu_add(low_word(R), r));
+        break;
+    // 88-8F: LD R,r
+    case 0x88: case 0x89: case 0x8A: case 0x8B: case 0x8C: case 0x8D: case 0x8E: case 0x8F:
+        set_low_word(R, r);
+        break;
+    // 90-97: ADC R,r
+    case 0x90: case 0x91: case 0x92: case 0x93: case 0x94: case 0x95: case 0x96: case 0x97:
+        set_low_word(R, alu_adc(low_word(R), r));
+        break;
+    // 98-9F: LD r,R
+    case 0x98: case 0x99: case 0x9A: case 0x9B: case 0x9C: case 0x9D: case 0x9E: case 0x9F:
+        store16(rp, low_word(R));
+        break;
+    // A0-A7: SUB R,r
+    case 0xA0: case 0xA1: case 0xA2: case 0xA3: case 0xA4: case 0xA5: case 0xA6: case 0xA7:
+        set_low_word(R, alu_sub(low_word(R), r));
+        break;
+    // A8-AF: LD r,#3
+    case 0xA8: case 0xA9: case 0xAA: case 0xAB: case 0xAC: case 0xAD: case 0xAE: case 0xAF:
+        store16(rp, op & 7);
+        break;
+    // B0-B7: SBC R,r
+    case 0xB0: case 0xB1: case 0xB2: case 0xB3: case 0xB4: case 0xB5: case 0xB6: case 0xB7:
+        set_low_word(R, alu_sbc(low_word(R), r));
+        break;
+    // B8-BF: EX R,r
+    case 0xB8: case 0xB9: case 0xBA: case 0xBB: case 0xBC: case 0xBD: case 0xBE: case 0xBF: {
+        uint16_t old = low_word(R);
+        set_low_word(R, r);
+        store16(rp, old);
+        break;
+    }
+    // C0-C7: AND R,r
+    case 0xC0: case 0xC1: case 0xC2: case 0xC3: case 0xC4: case 0xC5: case 0xC6: case 0xC7:
+        set_low_word(R, alu_and(low_word(R), r));
+        break;
+    // C8-CF: ADD, ADC, SUB, SBC, AND, XOR, OR, CP r,#
+    case 0xC8: case 0xC9: case 0xCA: case 0xCB: case 0xCC: case 0xCD: case 0xCE: case 0xCF: {
+        uint16_t result;
+        if (alu_op<uint16_t>(op, r, fetch16(), result)) store16(rp, result);
+        break;
+    }
+    // D0-D7: XOR R,r
+    case 0xD0: case 0xD1: case 0xD2: case 0xD3: case 0xD4: case 0xD5: case 0xD6: case 0xD7:
+        set_low_word(R, alu_xor(low_word(R), r));
+        break;
+    // D8-DF: CP r,#3 (D8 compares with 0)
+    case 0xD8: case 0xD9: case 0xDA: case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF:
+        alu_sub<uint16_t>(r, op & 7);
+        break;
+    // E0-E7: OR R,r
+    case 0xE0: case 0xE1: case 0xE2: case 0xE3: case 0xE4: case 0xE5: case 0xE6: case 0xE7:
+        set_low_word(R, alu_or(low_word(R), r));
+        break;
+    // E8-EF: RLC, RRC, RL, RR, SLA, SRA, SLL, SRL #,r
+    case 0xE8: case 0xE9: case 0xEA: case 0xEB: case 0xEC: case 0xED: case 0xEE: case 0xEF:
+        store16(rp, alu_shift(static_cast<ShiftKind>(op & 7), r, shift_steps(fetch8())));
+        break;
+    // F0-F7: CP R,r
+    case 0xF0: case 0xF1: case 0xF2: case 0xF3: case 0xF4: case 0xF5: case 0xF6: case 0xF7:
+        alu_sub(low_word(R), r);
+        break;
+    // F8-FF: RLC, RRC, RL, RR, SLA, SRA, SLL, SRL A,r
+    case 0xF8: case 0xF9: case 0xFA: case 0xFB: case 0xFC: case 0xFD: case 0xFE: case 0xFF:
+        store16(rp, alu_shift(static_cast<ShiftKind>(op & 7), r, shift_steps(reg_a() & 0x0F)));
+        break;
+    // Not emulated: 00-02, 0C-0D, 10-11 (DAA), 14-1B (PAA, MIRR, MULA, LINK,
+    // UNLK among them), 1D-22, 25-2B (ANDCF, ORCF, XORCF, LDCF A,r), 2D
+    // (LDC r,cr), 2F, 34-37 (TSET), 3B, 3F.
+    default:
+        report_not_emulated_op();
+        return;
+    }
+    cpu.pc += 1;
 }

@@ -1,4 +1,224 @@
-// Placeholder until the first-byte instructions are implemented.
+// The instructions whose first byte says everything: stack operations on SR
+// and registers, immediate loads, flag and bank control, the interrupt mask,
+// jumps, calls and returns, and the BIOS software interrupt. PC is on the
+// first byte at entry; each row moves it onto the next instruction or sets it.
+#include "bios/bios.h"
+#include "core/machine.h"
 #include "cpu/cpu.h"
+#include "cpu/flags.h"
 
-void execute_first_byte_instruction() { report_not_emulated(); }
+namespace {
+
+constexpr uint16_t sr_bank_field = 0x0700;   // bits 8-10
+constexpr uint16_t sr_bank_bit2 = 0x0400;    // would name banks 4-7
+constexpr uint16_t sr_iff_field = 0x7000;    // bits 12-14
+constexpr unsigned sr_bank_shift = 8;
+constexpr unsigned sr_iff_shift = 12;
+constexpr unsigned last_bank = 3;
+
+// IFF 0 opens the vertical-blank gate and IFF 7 closes it; the levels in
+// between leave it as it was.
+void update_gate(unsigned iff) {
+    if (iff == 0) cpu.interrupts_enabled = true;
+    if (iff == 7) cpu.interrupts_enabled = false;
+}
+
+// Bit 10 of sr is never set (see load_sr), so the field names bank 0-3.
+unsigned current_bank() { return (cpu.sr >> sr_bank_shift) & last_bank; }
+
+void select_bank(unsigned bank) {
+    cpu.rfp = static_cast<uint8_t>(bank);
+    cpu.sr = static_cast<uint16_t>((cpu.sr & ~sr_bank_field) | (bank << sr_bank_shift));
+    rebuild_bank_maps();
+}
+
+// A whole SR from the stack. Only two bank bits are kept, so that rfp and
+// the bank field of sr agree and always name one of the four banks.
+void load_sr(uint16_t value) {
+    cpu.sr = static_cast<uint16_t>(value & ~sr_bank_bit2);
+    cpu.iff = static_cast<uint8_t>((cpu.sr & sr_iff_field) >> sr_iff_shift);
+    cpu.rfp = static_cast<uint8_t>(current_bank());
+    rebuild_bank_maps();
+    update_gate(cpu.iff);
+}
+
+// EI n uses the three low bits of n.
+void set_interrupt_mask(unsigned n) {
+    n &= 7;
+    cpu.iff = static_cast<uint8_t>(n);
+    cpu.sr = static_cast<uint16_t>((cpu.sr & ~sr_iff_field) | (n << sr_iff_shift));
+    update_gate(n);
+}
+
+void change_flags(uint8_t clear, uint8_t set) {
+    set_flags(static_cast<uint8_t>((flags() & ~clear) | set));
+}
+
+bool flag(uint8_t f) { return (flags() & f) != 0; }
+
+uint32_t sign_extend8(uint8_t v) { return static_cast<uint32_t>(int32_t(static_cast<int8_t>(v))); }
+uint32_t sign_extend16(uint16_t v) { return static_cast<uint32_t>(int32_t(static_cast<int16_t>(v))); }
+
+// CALL, CALR and SWI 1: the target passes through the BIOS first, then the
+// address of the next instruction is pushed.
+void call(uint32_t target) {
+    bios_call(target);
+    cpu.pc += 1;
+    push32(cpu.pc);
+    cpu.pc = target;
+}
+
+// Registers named by the low three bits of the first byte, current bank.
+uint32_t& reg32(uint8_t fb) { return *maps.r32_map[fb & 7]; }
+void set_low16(uint32_t& r, uint16_t v) { r = (r & 0xFFFF0000u) | v; }
+
+// JR and JRL land relative to the next instruction's address.
+void jump_relative(uint8_t fb, uint32_t displacement) {
+    uint32_t next = cpu.pc + 1;
+    cpu.pc = condition_holds(fb & 0x0F, flags()) ? next + displacement : next;
+}
+
+}  // namespace
+
+void execute_first_byte_instruction() {
+    uint8_t fb = decode.first_byte;
+    switch (fb) {
+    // 02: PUSH SR
+    case 0x02: push16(cpu.sr); cpu.pc += 1; break;
+    // 03: POP SR
+    case 0x03: {
+        uint16_t value = pop16();
+        cpu.pc += 1;
+        load_sr(value);
+        break;
+    }
+    // 06: EI n
+    case 0x06: set_interrupt_mask(fetch8()); cpu.pc += 1; break;
+    // 07: RETI
+    case 0x07: {
+        cpu.pc = pop32();
+        load_sr(pop16());
+        break;
+    }
+    // 08: LD (n),n (the address is one byte: 0x00-0xFF)
+    case 0x08: {
+        uint8_t address = fetch8();
+        mem_write8(address, fetch8());
+        cpu.pc += 1;
+        break;
+    }
+    // 09: PUSH n
+    case 0x09: push8(fetch8()); cpu.pc += 1; break;
+    // 0A: LDW (n),nn
+    case 0x0A: {
+        uint8_t address = fetch8();
+        mem_write16(address, fetch16());
+        cpu.pc += 1;
+        break;
+    }
+    // 0B: PUSHW nn
+    case 0x0B: push16(fetch16()); cpu.pc += 1; break;
+    // 0C: INCF, 0D: DECF (the bank wraps between 3 and 0)
+    case 0x0C: select_bank(current_bank() == last_bank ? 0 : current_bank() + 1); cpu.pc += 1; break;
+    case 0x0D: select_bank(current_bank() == 0 ? last_bank : current_bank() - 1); cpu.pc += 1; break;
+    // 0E: RET
+    case 0x0E: cpu.pc = pop32(); break;
+    // 0F: RETD dd
+    case 0x0F: {
+        uint32_t dd = sign_extend16(fetch16());
+        cpu.pc = pop32();
+        cpu.xsp += dd;
+        break;
+    }
+    // 10-13: RCF, SCF, CCF, ZCF
+    case 0x10: change_flags(flag_h | flag_n | flag_c, 0); cpu.pc += 1; break;
+    case 0x11: change_flags(flag_h | flag_n | flag_c, flag_c); cpu.pc += 1; break;
+    case 0x12: change_flags(flag_n | flag_c, flag(flag_c) ? 0 : flag_c); cpu.pc += 1; break;
+    case 0x13: change_flags(flag_n | flag_c, flag(flag_z) ? 0 : flag_c); cpu.pc += 1; break;
+    // 14: PUSH A, 15: POP A
+    case 0x14: push8(reg_a()); cpu.pc += 1; break;
+    case 0x15: reg_a() = pop8(); cpu.pc += 1; break;
+    // 17: LDF n (two bits of n)
+    case 0x17: select_bank(fetch8() & 3); cpu.pc += 1; break;
+    // 18: PUSH F, 19: POP F (all eight bits, 0x20 and 0x08 included)
+    case 0x18: push8(flags()); cpu.pc += 1; break;
+    case 0x19: set_flags(pop8()); cpu.pc += 1; break;
+    // 1A: JP nn, 1B: JP nnn
+    case 0x1A: cpu.pc = fetch16(); break;
+    case 0x1B: cpu.pc = fetch24(); break;
+    // 1C: CALL nn, 1D: CALL nnn
+    case 0x1C: call(fetch16()); break;
+    case 0x1D: call(fetch24()); break;
+    // 1E: CALR dd
+    case 0x1E: {
+        uint32_t dd = sign_extend16(fetch16());
+        call(cpu.pc + 1 + dd);
+        break;
+    }
+
+    // 20-27: LD r,n
+    case 0x20: case 0x21: case 0x22: case 0x23: case 0x24: case 0x25: case 0x26: case 0x27:
+        *maps.r8_map[fb & 7] = fetch8();
+        cpu.pc += 1;
+        break;
+    // 28-2F: PUSH rr (PUSH SP pushes SP as it was before the push)
+    case 0x28: case 0x29: case 0x2A: case 0x2B: case 0x2C: case 0x2D: case 0x2E: case 0x2F:
+        push16(static_cast<uint16_t>(reg32(fb)));
+        cpu.pc += 1;
+        break;
+    // 30-37: LD rr,nn (the high half stays)
+    case 0x30: case 0x31: case 0x32: case 0x33: case 0x34: case 0x35: case 0x36: case 0x37:
+        set_low16(reg32(fb), fetch16());
+        cpu.pc += 1;
+        break;
+    // 38-3F: PUSH xrr
+    case 0x38: case 0x39: case 0x3A: case 0x3B: case 0x3C: case 0x3D: case 0x3E: case 0x3F:
+        push32(reg32(fb));
+        cpu.pc += 1;
+        break;
+    // 40-47: LD xrr,nnnn
+    case 0x40: case 0x41: case 0x42: case 0x43: case 0x44: case 0x45: case 0x46: case 0x47:
+        reg32(fb) = fetch32();
+        cpu.pc += 1;
+        break;
+    // 48-4F: POP rr (POP SP: the pop raises XSP first, then SP is replaced)
+    case 0x48: case 0x49: case 0x4A: case 0x4B: case 0x4C: case 0x4D: case 0x4E: case 0x4F: {
+        uint16_t value = pop16();
+        set_low16(reg32(fb), value);
+        cpu.pc += 1;
+        break;
+    }
+    // 58-5F: POP xrr
+    case 0x58: case 0x59: case 0x5A: case 0x5B: case 0x5C: case 0x5D: case 0x5E: case 0x5F: {
+        uint32_t value = pop32();
+        reg32(fb) = value;
+        cpu.pc += 1;
+        break;
+    }
+
+    // 61-6F: JR cc,d
+    case 0x61: case 0x62: case 0x63: case 0x64: case 0x65: case 0x66: case 0x67: case 0x68:
+    case 0x69: case 0x6A: case 0x6B: case 0x6C: case 0x6D: case 0x6E: case 0x6F:
+        jump_relative(fb, sign_extend8(fetch8()));
+        break;
+    // 71-7F: JRL cc,dd
+    case 0x71: case 0x72: case 0x73: case 0x74: case 0x75: case 0x76: case 0x77: case 0x78:
+    case 0x79: case 0x7A: case 0x7B: case 0x7C: case 0x7D: case 0x7E: case 0x7F:
+        jump_relative(fb, sign_extend16(fetch16()));
+        break;
+
+    // F9: SWI 1. The service number in RW3 (bank 3 whatever the current
+    // bank) becomes the BIOS selector, four times the vector number.
+    case 0xF9: {
+        uint8_t& rw3 = reinterpret_cast<uint8_t*>(&cpu.xwa[3])[1];
+        rw3 = static_cast<uint8_t>(rw3 * 4);
+        call(bios_entry);
+        break;
+    }
+
+    // The dispatcher sends no other byte here.
+    default:
+        report_not_emulated();
+        break;
+    }
+}

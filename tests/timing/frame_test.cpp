@@ -1,0 +1,218 @@
+// The frame driver on programs of NOPs (the zero bytes of an empty
+// cartridge) and of stores: where a call ends for each frame-skip value,
+// the vertical-blank delivery, the 0x00BC clear, the line-0 priority clear
+// and the two watcher hooks.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "bios/bios.h"
+#include "tests/support/asm_destination.h"
+#include "tests/support/machine.h"
+#include "timing/timing.h"
+#include "video/video.h"
+
+namespace {
+
+using namespace asm900;
+
+constexpr uint32_t start = 0x200040;
+// With the clock at tick 0 and the raster at line 0, the first instruction
+// end at line 151 is that of instruction 151 * 16.
+constexpr uint32_t first_vblank_end = vblank_line * ticks_per_line;
+constexpr uint32_t frame_ticks = ticks_per_line * lines_per_frame;
+
+class FrameTest : public MachineTest {
+protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        before_instruction_hook = nullptr;
+        after_step_hook = nullptr;
+    }
+    void TearDown() override {
+        before_instruction_hook = nullptr;
+        after_step_hook = nullptr;
+        MachineTest::TearDown();
+    }
+    void load_nops() {
+        load(Program{start});
+        tick_counter = 0;
+    }
+    uint32_t read32(uint32_t a) const {
+        return low_memory[a] | low_memory[a + 1] << 8 | low_memory[a + 2] << 16 | uint32_t{low_memory[a + 3]} << 24;
+    }
+    uint16_t read16(uint32_t a) const { return static_cast<uint16_t>(low_memory[a] | low_memory[a + 1] << 8); }
+    void set_vbl_vector(uint32_t v) {
+        low_memory[vbl_vector_address] = static_cast<uint8_t>(v);
+        low_memory[vbl_vector_address + 1] = static_cast<uint8_t>(v >> 8);
+        low_memory[vbl_vector_address + 2] = static_cast<uint8_t>(v >> 16);
+    }
+};
+
+TEST_F(FrameTest, FrameSkipSetsTheLineEndsPerCall) {
+    struct Case {
+        const char* name;
+        int32_t frame_skip;
+        uint32_t first_call_ticks;   // from tick 0, raster 0
+        uint32_t second_call_ticks;
+    };
+    const Case cases[] = {
+        // A call that starts at line 151 ends at its first instruction.
+        {"frame skip 1: the first line-151 end", 1, first_vblank_end, 1},
+        {"frame skip 0 counts as one", 0, first_vblank_end, 1},
+        {"negative frame skip counts as one", -4, first_vblank_end, 1},
+        {"frame skip 2: two line-151 ends", 2, first_vblank_end + 1, 2},
+        {"frame skip 5: all 16 ends of one line 151", 5, first_vblank_end + 15, frame_ticks},
+        {"frame skip 6: two frames", 6, first_vblank_end + frame_ticks + 15, 2 * frame_ticks},
+        {"frame skip 7: four frames", 7, first_vblank_end + 3 * frame_ticks + 15, 4 * frame_ticks},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load_nops();
+        settings.frame_skip = c.frame_skip;
+        uint32_t frames = frame_counter;
+        run_frame();
+        EXPECT_EQ(tick_counter, c.first_call_ticks);
+        EXPECT_EQ(low_memory[raster_register], vblank_line);
+        EXPECT_EQ(frame_counter, frames + 1);
+        run_frame();
+        EXPECT_EQ(tick_counter - c.first_call_ticks, c.second_call_ticks);
+        EXPECT_EQ(low_memory[raster_register], vblank_line);
+        EXPECT_EQ(frame_counter, frames + 2);
+        EXPECT_EQ(cpu.pc, start + tick_counter) << "one NOP per tick";
+    }
+}
+
+TEST_F(FrameTest, StartUpFrameSkipRunsTwoFramesPerCall) {
+    load_nops();
+    ASSERT_EQ(settings.frame_skip, 6);
+    run_frame();
+    uint32_t ticks = tick_counter;
+    uint32_t frames = frame_counter;
+    run_frame();
+    run_frame();
+    EXPECT_EQ(frame_counter, frames + 2);
+    EXPECT_EQ(tick_counter - ticks, 4 * frame_ticks);   // 12,672 ticks
+}
+
+TEST_F(FrameTest, ClosedGatePushesNothing) {
+    load_nops();
+    settings.frame_skip = 1;
+    set_vbl_vector(0x201000);
+    uint8_t stack_before[16];
+    std::memcpy(stack_before, low_memory + 0x6C00 - 16, 16);
+    run_frame();
+    EXPECT_EQ(cpu.xsp, 0x6C00u);
+    EXPECT_EQ(cpu.pc, start + first_vblank_end);
+    EXPECT_EQ(std::memcmp(stack_before, low_memory + 0x6C00 - 16, 16), 0);
+}
+
+TEST_F(FrameTest, DeliveryPushesSrThenPcAndJumpsToTheHandler) {
+    load_nops();
+    settings.frame_skip = 1;
+    set_vbl_vector(0x201000);
+    cpu.interrupts_enabled = true;
+    cpu.sr = 0x08C5;   // mask 0, bank 0, some flags
+    cpu.iff = 0;
+    run_frame();
+    EXPECT_EQ(cpu.xsp, 0x6C00u - 6);
+    EXPECT_EQ(read32(cpu.xsp), start + first_vblank_end) << "return address: the next instruction";
+    EXPECT_EQ(read16(cpu.xsp + 4), 0x08C5) << "SR above the return address";
+    EXPECT_EQ(cpu.pc, 0x201000u);
+    EXPECT_FALSE(cpu.interrupts_enabled);
+    EXPECT_EQ(cpu.sr, 0x08C5) << "delivery leaves SR alone";
+}
+
+TEST_F(FrameTest, DeliveryIsOncePerFrameWhileTheGateStaysClosed) {
+    load_nops();
+    settings.frame_skip = 6;
+    set_vbl_vector(0x300000);
+    cpu.interrupts_enabled = true;
+    run_frame();
+    // Delivered at the first line-151 end only; the NOPs of the handler area
+    // then run on through the second frame.
+    EXPECT_EQ(cpu.xsp, 0x6C00u - 6);
+    EXPECT_EQ(read32(cpu.xsp), start + first_vblank_end);
+    EXPECT_EQ(cpu.pc, 0x300000u + frame_ticks + 15);
+}
+
+TEST_F(FrameTest, DeliveryToTheBiosEntryCarriesOutTheService) {
+    load_nops();
+    settings.frame_skip = 1;
+    set_vbl_vector(bios_entry);
+    cpu.xwa[3] = 0x1400;   // RW3: the font service
+    cpu.interrupts_enabled = true;
+    run_frame();
+    EXPECT_EQ(std::memcmp(low_memory + character_ram, system_font, system_font_size), 0);
+    EXPECT_EQ(cpu.pc, bios_entry);
+}
+
+// The store writes 0x5A to 0x00BC; the hook, after every step, must find 0.
+TEST_F(FrameTest, IoByteBCReadsZeroAfterEveryInstruction) {
+    Program p{start};
+    for (unsigned i = 0; i < first_vblank_end + 16; ++i) p << st_imm8(abs8(0xBC), 0x5A);
+    load(p);
+    step();
+    ASSERT_EQ(low_memory[cleared_io_byte], 0x5A) << "the store itself works";
+
+    load(p);
+    tick_counter = 0;
+    settings.frame_skip = 1;
+    static unsigned steps, nonzero;
+    steps = nonzero = 0;
+    after_step_hook = [] {
+        ++steps;
+        if (low_memory[cleared_io_byte] != 0) ++nonzero;
+    };
+    run_frame();
+    EXPECT_EQ(steps, first_vblank_end);
+    EXPECT_EQ(nonzero, 0u);
+}
+
+TEST_F(FrameTest, PriorityBufferIsClearedWhileTheRasterIsAtLineZero) {
+    struct Case {
+        const char* name;
+        uint8_t raster;      // at the start, with the clock one tick before an advance
+        bool cleared;
+    };
+    const Case cases[] = {
+        {"a call that passes line 0", 197, true},
+        {"a call from line 10 to 151", 10, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load_nops();
+        settings.frame_skip = 1;
+        low_memory[raster_register] = c.raster;
+        tick_counter = ticks_per_line - 1;
+        std::memset(priority_buffer, 0x77, frame_buffer_size);
+        run_frame();
+        // Line 200 is never rendered; lines up to 150 were drawn over again.
+        EXPECT_EQ(priority_buffer[256 * 200 + 3], c.cleared ? 0 : 0x77);
+        EXPECT_EQ(priority_buffer[256 * 151 + 3], c.cleared ? 0 : 0x77) << "line 151 not drawn yet";
+        EXPECT_EQ(priority_buffer[256 * 150 + 3], priority_background);
+    }
+}
+
+// The hooks run once per instruction: before it, and after the whole step,
+// when the delivery has already moved PC to the handler.
+TEST_F(FrameTest, WatcherHooksBracketEveryStep) {
+    load_nops();
+    settings.frame_skip = 1;
+    set_vbl_vector(0x201000);
+    cpu.interrupts_enabled = true;
+    static unsigned before, after;
+    static uint32_t last_pc_after;
+    before = after = 0;
+    before_instruction_hook = [] { ++before; };
+    after_step_hook = [] {
+        ++after;
+        last_pc_after = cpu.pc;
+    };
+    run_frame();
+    EXPECT_EQ(before, first_vblank_end);
+    EXPECT_EQ(after, first_vblank_end);
+    EXPECT_EQ(last_pc_after, 0x201000u);
+}
+
+}  // namespace

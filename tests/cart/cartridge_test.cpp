@@ -1,0 +1,314 @@
+// Cartridge loading: placement of images of every interesting size, the
+// header texts, colour_mode, refused and unreadable files, and names given
+// as UTF-16.
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cart/cart.h"
+#include "tests/support/machine.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A byte that depends on its position, also on bits above 2 MiB, so that an
+// image read to the wrong place shows.
+uint8_t pattern(uint32_t k) { return static_cast<uint8_t>(k * 7 + (k >> 11) * 13 + (k >> 21) * 101 + 1); }
+
+std::vector<uint8_t> image_of_size(uint32_t size) {
+    std::vector<uint8_t> bytes(size);
+    for (uint32_t k = 0; k < size; ++k) bytes[k] = pattern(k);
+    return bytes;
+}
+
+struct Header {
+    std::string text;        // bytes 0x00-0x1B
+    uint32_t start = 0;      // 0x1C-0x1E
+    uint8_t byte_1f = 0;
+    uint16_t catalogue = 0;  // 0x20-0x21
+    uint8_t byte_22 = 0;
+    uint8_t colour = 0;      // 0x23
+    std::string title;       // 0x24-0x2F
+};
+
+// An image of `size` bytes (cut short for sizes below the header's 0x30).
+std::vector<uint8_t> image_with(const Header& h, uint32_t size = 0x40) {
+    std::vector<uint8_t> b(std::max<uint32_t>(size, 0x30), 0x5A);
+    std::fill(b.begin(), b.begin() + 0x30, 0);
+    std::copy_n(h.text.begin(), std::min<size_t>(h.text.size(), 28), b.begin());
+    b[0x1C] = static_cast<uint8_t>(h.start);
+    b[0x1D] = static_cast<uint8_t>(h.start >> 8);
+    b[0x1E] = static_cast<uint8_t>(h.start >> 16);
+    b[0x1F] = h.byte_1f;
+    b[0x20] = static_cast<uint8_t>(h.catalogue);
+    b[0x21] = static_cast<uint8_t>(h.catalogue >> 8);
+    b[0x22] = h.byte_22;
+    b[0x23] = h.colour;
+    std::copy_n(h.title.begin(), std::min<size_t>(h.title.size(), 12), b.begin() + 0x24);
+    b.resize(size);
+    return b;
+}
+
+bool all_zero(const uint8_t* p, size_t n) {
+    return std::all_of(p, p + n, [](uint8_t v) { return v == 0; });
+}
+
+class CartridgeTest : public MachineTest {
+protected:
+    fs::path dir;
+
+    void SetUp() override {
+        MachineTest::SetUp();
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::temp_directory_path() /
+              ("quillfrog-cart-" + std::to_string(::getpid()) + "-" + info->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        fs::remove_all(dir);
+        MachineTest::TearDown();
+    }
+
+    fs::path write(const fs::path& name, const std::vector<uint8_t>& bytes) {
+        fs::path p = dir / name;
+        std::ofstream out(p, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return p;
+    }
+
+    // Marks every array, so that clearing shows.
+    static void dirty_memory() {
+        std::fill_n(low_memory, low_memory_size, 0x33);
+        std::fill_n(cart_rom, cart_rom_size, 0x33);
+        std::fill_n(bios_rom, bios_rom_size, 0x33);
+    }
+    static bool memory_cleared() {
+        return all_zero(low_memory, low_memory_size) && all_zero(cart_rom, cart_rom_size) &&
+               all_zero(bios_rom, bios_rom_size);
+    }
+    static std::vector<std::string> info_texts() {
+        const CartridgeInfo& i = cartridge_info;
+        return {i.game_title, i.header_text, i.start_address_text, i.catalogue_text, i.system_text,
+                i.size_text};
+    }
+};
+
+struct SizeCase {
+    const char* name;
+    uint32_t size;
+    bool accepted;
+    const char* size_text;
+};
+
+TEST_F(CartridgeTest, ImagesOfEverySizeArePlacedAtTheirOffsetOrRefused) {
+    const SizeCase cases[] = {
+        {"empty file", 0, true, "0 Mbits (0 MB)"},
+        {"odd size", 0x12345, true, "0 Mbits (0 MB)"},
+        {"512 KiB", 0x80000, true, "4 Mbits (0 MB)"},
+        {"1.5 MiB", 0x180000, true, "12 Mbits (1 MB)"},
+        {"exactly 2 MiB", 0x200000, true, "16 Mbits (2 MB)"},
+        {"2 MiB + 1", 0x200001, true, "16 Mbits (2 MB)"},
+        {"exactly 4 MiB", 0x400000, true, "32 Mbits (4 MB)"},
+        {"4 MiB + 1", 0x400001, false, nullptr},
+    };
+    for (const SizeCase& c : cases) {
+        fs::path p = write("image.ngc", image_of_size(c.size));
+        dirty_memory();
+        EXPECT_EQ(load_cartridge(p.c_str()), c.accepted) << c.name;
+        EXPECT_EQ(cartridge_size, static_cast<int32_t>(c.size)) << c.name;
+        EXPECT_TRUE(all_zero(low_memory, low_memory_size) && all_zero(bios_rom, bios_rom_size))
+            << c.name << ": low memory and BIOS area not cleared";
+        if (!c.accepted) {
+            EXPECT_TRUE(all_zero(cart_rom, cart_rom_size)) << c.name << ": refused image left bytes";
+            continue;
+        }
+        uint32_t wrong = 0;
+        for (uint32_t k = 0; k < cart_rom_size; ++k)
+            if (cart_rom[k] != (k < c.size ? pattern(k) : 0)) ++wrong;
+        EXPECT_EQ(wrong, 0u) << c.name << ": bytes of cart_rom not as the image says";
+        EXPECT_EQ(mem_read8(0x800000), c.size > 0x200000 ? pattern(0x200000) : 0) << c.name;
+        EXPECT_STREQ(cartridge_info.size_text, c.size_text) << c.name;
+    }
+}
+
+struct HeaderCase {
+    const char* name;
+    Header header;
+    uint32_t image_size;
+    const char* header_text;
+    const char* game_title;
+    const char* start_address_text;
+    const char* catalogue_text;
+    int32_t colour_mode;
+};
+
+TEST_F(CartridgeTest, HeaderGivesTheTextsAndTheColourMode) {
+    const char* colour = "Neogeo Pocket Color ROM";
+    const HeaderCase cases[] = {
+        {"colour cartridge with full-length texts",
+         {"COPYRIGHT BY SNK CORPORATION", 0x200040, 0xEE, 0x0007, 0xEE, 0x10, "QUILLFROGDEM"}, 0x40,
+         "COPYRIGHT BY SNK CORPORATION", "QUILLFROGDEM", "200040", "0007", 1},
+        {"zero bytes end the texts early",
+         {std::string("LICENSED BY SNK\0xyz", 19), 0xFFFFFF, 0, 0x1234, 0, 0x00,
+          std::string("AB\0CD", 5)},
+         0x40, "LICENSED BY SNK", "AB", "FFFFFF", "1234", 0},
+        {"hexadecimal in upper case, high catalogue byte first",
+         {"x", 0x0C0B0A, 0, 0xCDAB, 0, 0x01, "t"}, 0x40, "x", "t", "0C0B0A", "CDAB", 1},
+        {"any non-zero colour flag means colour", {"", 0, 0, 0, 0, 0x80, ""}, 0x40, "", "",
+         "000000", "0000", 1},
+        {"empty image: all header bytes zero", {}, 0, "", "", "000000", "0000", 0},
+    };
+    for (const HeaderCase& c : cases) {
+        fs::path p = write("header.ngp", image_with(c.header, c.image_size));
+        settings.colour_mode = 7;
+        ASSERT_TRUE(load_cartridge(p.c_str())) << c.name;
+        EXPECT_STREQ(cartridge_info.header_text, c.header_text) << c.name;
+        EXPECT_STREQ(cartridge_info.game_title, c.game_title) << c.name;
+        EXPECT_STREQ(cartridge_info.start_address_text, c.start_address_text) << c.name;
+        EXPECT_STREQ(cartridge_info.catalogue_text, c.catalogue_text) << c.name;
+        EXPECT_EQ(settings.colour_mode, c.colour_mode) << c.name;
+        EXPECT_STREQ(cartridge_info.system_text,
+                     c.colour_mode ? colour : "Neogeo Pocket Classic (Black/White) ROM")
+            << c.name;
+    }
+}
+
+TEST_F(CartridgeTest, EveryLoadRewritesTheColourMode) {
+    fs::path colour = write("colour.ngc", image_with({"", 0, 0, 0, 0, 0x10, ""}));
+    fs::path mono = write("mono.ngp", image_with({"", 0, 0, 0, 0, 0x00, ""}));
+    ASSERT_TRUE(load_cartridge(colour.c_str()));
+    EXPECT_EQ(settings.colour_mode, 1);
+    ASSERT_TRUE(load_cartridge(mono.c_str()));
+    EXPECT_EQ(settings.colour_mode, 0);
+    ASSERT_TRUE(load_cartridge(colour.c_str()));
+    EXPECT_EQ(settings.colour_mode, 1);
+}
+
+TEST_F(CartridgeTest, RefusedImageLeavesClearedMemoryAndItsSize) {
+    fs::path good = write("good.ngc", image_with({"GOOD", 0x200040, 0, 0x0001, 0, 0x10, "GOOD GAME"}));
+    ASSERT_TRUE(load_cartridge(good.c_str()));
+    std::vector<std::string> texts = info_texts();
+
+    std::vector<uint8_t> big = image_with({"BIG", 0, 0, 0x0002, 0, 0x00, "BIG GAME"}, 0x400001);
+    fs::path too_big = write("big.ngp", big);
+    dirty_memory();
+    EXPECT_FALSE(load_cartridge(too_big.c_str()));
+    EXPECT_TRUE(memory_cleared());
+    EXPECT_EQ(cartridge_size, 0x400001);
+    EXPECT_EQ(settings.colour_mode, 1) << "colour_mode is not taken from a refused image";
+    EXPECT_EQ(info_texts(), texts) << "the texts still describe the last loaded image";
+}
+
+// Far larger than 4 MiB, with a size that does not fit 32 bits: it must not
+// be taken for a small image. The file is sparse, so it costs no disk space.
+TEST_F(CartridgeTest, ImageBeyond4GiBIsRefused) {
+    fs::path p = write("huge.ngc", {});
+    std::error_code error;
+    fs::resize_file(p, 0x100000010ull, error);
+    if (error) GTEST_SKIP() << "no sparse file of 4 GiB here: " << error.message();
+    dirty_memory();
+    EXPECT_FALSE(load_cartridge(p.c_str()));
+    EXPECT_EQ(cartridge_size, INT32_MAX);
+    EXPECT_TRUE(memory_cleared());
+}
+
+TEST_F(CartridgeTest, FileThatCannotBeLoadedChangesNothing) {
+    fs::path good = write("good.ngc", image_with({"GOOD", 0x200040, 0, 0x0001, 0, 0x10, "GOOD GAME"}));
+    ASSERT_TRUE(load_cartridge(good.c_str()));
+    fs::create_directories(dir / "folder.ngc");
+
+    struct Unloadable {
+        const char* name;
+        std::string path;
+    };
+    std::vector<Unloadable> cases = {
+        {"missing file", (dir / "missing.ngc").string()},
+        {"directory", (dir / "folder.ngc").string()},
+        {"empty name", ""},
+    };
+    // A pipe opens for reading but has no size: seeking in it fails.
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe(pipe_ends), 0);
+    ASSERT_EQ(::write(pipe_ends[1], "\x01\x02\x03", 3), 3);
+    fs::path pipe_name = "/proc/self/fd/" + std::to_string(pipe_ends[0]);
+    if (fs::exists(pipe_name)) cases.push_back({"size cannot be found", pipe_name.string()});
+
+    std::vector<std::string> texts = info_texts();
+    for (const Unloadable& c : cases) {
+        low_memory[0x1234] = 0x77;
+        cart_rom[0x30] = 0x66;
+        settings.colour_mode = 5;
+        EXPECT_FALSE(load_cartridge(c.path.c_str())) << c.name;
+        EXPECT_EQ(low_memory[0x1234], 0x77) << c.name;
+        EXPECT_EQ(cart_rom[0x30], 0x66) << c.name;
+        EXPECT_EQ(cartridge_size, 0x40) << c.name;
+        EXPECT_EQ(settings.colour_mode, 5) << c.name;
+        EXPECT_EQ(info_texts(), texts) << c.name;
+    }
+    ::close(pipe_ends[0]);
+    ::close(pipe_ends[1]);
+    EXPECT_FALSE(load_cartridge(nullptr));
+    EXPECT_FALSE(open_cartridge(nullptr));
+}
+
+struct NameCase {
+    const char* name;
+    std::u16string file_name;
+};
+
+TEST_F(CartridgeTest, Utf16NamesOfAnyLengthAreOpened) {
+    const NameCase cases[] = {
+        {"ASCII", u"plain.ngc"},
+        {"Latin letters", u"Gr\u00f6\u00dfe \u00e9t\u00e9.ngp"},
+        {"Japanese", u"\u30af\u30a4\u30eb\u30ab\u30a8\u30eb.ngc"},
+        {"character outside the basic plane", u"\U0001F438 frog.ngc"},
+        {"longer than 100 characters", std::u16string(150, u'q') + u".ngc"},
+    };
+    uint16_t catalogue = 1;
+    for (const NameCase& c : cases) {
+        // The file is created through the standard library's own conversion.
+        fs::path name(c.file_name);
+        fs::path p = write(name, image_with({"", 0, 0, catalogue, 0, 0x10, ""}));
+        std::u16string full = p.u16string();
+        ASSERT_TRUE(fs::exists(p)) << c.name;
+        EXPECT_TRUE(open_cartridge(full.c_str())) << c.name;
+        EXPECT_EQ(cart_rom[0x20], catalogue) << c.name << ": another image was loaded";
+        ++catalogue;
+    }
+}
+
+TEST_F(CartridgeTest, NameWithALoneSurrogateIsRefused) {
+    fs::path good = write("good.ngc", image_with({"GOOD", 0x200040, 0, 0x0001, 0, 0x10, "GOOD GAME"}));
+    ASSERT_TRUE(load_cartridge(good.c_str()));
+    std::u16string base = (dir / "bad").u16string();
+    const NameCase cases[] = {
+        {"high surrogate before a letter", base + char16_t(0xD83D) + u"x.ngc"},
+        {"high surrogate at the end", base + char16_t(0xD83D)},
+        {"low surrogate alone", base + char16_t(0xDC38) + u".ngc"},
+        {"two high surrogates", base + char16_t(0xD83D) + char16_t(0xD83D) + u".ngc"},
+    };
+    for (const NameCase& c : cases) {
+        low_memory[0x1234] = 0x77;
+        EXPECT_FALSE(open_cartridge(c.file_name.c_str())) << c.name;
+        EXPECT_EQ(low_memory[0x1234], 0x77) << c.name << ": memory was cleared";
+        EXPECT_EQ(cartridge_size, 0x40) << c.name;
+    }
+}
+
+TEST_F(CartridgeTest, InfoTextsCanBeReallocatedAndFreedTwice) {
+    free_info_texts();
+    free_info_texts();
+    EXPECT_EQ(cartridge_info.game_title, nullptr);
+    ASSERT_TRUE(alloc_info_texts());
+    ASSERT_TRUE(alloc_info_texts());
+    for (const std::string& t : info_texts()) EXPECT_EQ(t, "");
+}
+
+}  // namespace

@@ -35,17 +35,19 @@ void apply_postincrement() {
 // for them, and the instruction is reported with PC on the offending byte.
 static uint32_t* long_register(uint8_t code) { return maps.long_map[code >> 2]; }
 
-static int32_t signed_index(uint8_t code, bool word) {
+// The signed byte or word register that (r32+r8) and (r32+r16) add to the
+// base, sign-extended; false when the code names no register.
+static bool signed_index(uint8_t code, bool word, int32_t& value) {
     if (word) {
         uint8_t* r = maps.word_map[code >> 1];
-        return r ? static_cast<int16_t>(load16(r)) : 0;
+        if (!r) return false;
+        value = static_cast<int16_t>(load16(r));
+    } else {
+        uint8_t* r = maps.byte_map[code];
+        if (!r) return false;
+        value = static_cast<int8_t>(*r);
     }
-    uint8_t* r = maps.byte_map[code];
-    return r ? static_cast<int8_t>(*r) : 0;
-}
-
-static bool index_code_valid(uint8_t code, bool word) {
-    return word ? maps.word_map[code >> 1] != nullptr : maps.byte_map[code] != nullptr;
+    return true;
 }
 
 // The C3 family: a mode byte selects (r32), (r32+d16), (r32+r8), (r32+r16),
@@ -71,10 +73,9 @@ static bool decode_register_indirect() {
     default: {
         uint32_t* base = long_register(fetch8());
         if (!base) return false;
-        bool word = m != 0x03;
-        uint8_t index = fetch8();
-        if (!index_code_valid(index, word)) return false;
-        decode.effective_address = *base + static_cast<uint32_t>(signed_index(index, word));
+        int32_t index;
+        if (!signed_index(fetch8(), m != 0x03, index)) return false;
+        decode.effective_address = *base + static_cast<uint32_t>(index);
         return true;
     }
     }
@@ -121,17 +122,31 @@ static void memory_form(void (*executor)()) {
     executor();
 }
 
+// C7, D7, E7: a full register code byte follows the first byte. False when
+// it names no register; PC is then on it and no reference is changed.
+static bool decode_register_code() {
+    uint8_t code = fetch8();
+    switch (decode.first_byte) {
+    case 0xC7:
+        if (!maps.byte_map[code]) return false;
+        decode.ext_code = code;
+        decode.reg8_ref = maps.byte_map[code];
+        return true;
+    case 0xD7:
+        if (!maps.word_map[code >> 1]) return false;
+        decode.reg16_ref = maps.word_map[code >> 1];
+        return true;
+    default:
+        if (!maps.long_map[code >> 2]) return false;
+        decode.reg32_ref = maps.long_map[code >> 2];
+        return true;
+    }
+}
+
 static void register_form(void (*executor)()) {
     uint8_t fb = decode.first_byte;
-    if ((fb & 7) == 7) {   // C7, D7, E7: a full register code byte follows
-        uint8_t code = fetch8();
-        bool named;
-        switch (fb) {
-        case 0xC7: decode.ext_code = code; decode.reg8_ref = maps.byte_map[code]; named = decode.reg8_ref; break;
-        case 0xD7: decode.reg16_ref = maps.word_map[code >> 1]; named = decode.reg16_ref; break;
-        default: decode.reg32_ref = maps.long_map[code >> 2]; named = decode.reg32_ref; break;
-        }
-        if (!named) {
+    if ((fb & 0x0F) == 0x07) {   // C7, D7, E7 (CF, DF, EF are L, SP, XSP)
+        if (!decode_register_code()) {
             report_not_emulated();
             return;
         }

@@ -1,0 +1,231 @@
+// Operations shared by the byte, word and long source-memory groups, over
+// the operand size T (uint8_t, uint16_t, uint32_t). m is the operand at the
+// decoded address; the register field is the low three bits of the
+// operation byte and names a register of the current bank. Read-modify-write
+// rows read m once, take both operands before anything is stored, set the
+// flags, and write m once to the same address.
+#pragma once
+
+#include <cstdint>
+
+#include "core/machine.h"
+#include "cpu/alu.h"
+#include "cpu/cpu.h"
+#include "cpu/flags.h"
+#include "timing/timing.h"
+
+// "PC=%06lX | WRONG INSTRUCTION = %02X %02X": PC back to the first byte,
+// gate closed, as for an operation that is not emulated.
+void report_wrong_instruction();
+
+// BC of the current bank, the count of the block operations; QBC is never
+// touched.
+inline uint16_t block_count() { return static_cast<uint16_t>(cpu.xbc[cpu.rfp]); }
+inline void set_block_count(uint16_t bc) { cpu.xbc[cpu.rfp] = (cpu.xbc[cpu.rfp] & 0xFFFF0000u) | bc; }
+
+template <class T>
+T read_operand(uint32_t address) {
+    if constexpr (sizeof(T) == 1) return mem_read8(address);
+    else if constexpr (sizeof(T) == 2) return mem_read16(address);
+    else return mem_read32(address);
+}
+
+template <class T>
+void write_operand(uint32_t address, T v) {
+    if constexpr (sizeof(T) == 1) mem_write8(address, v);
+    else if constexpr (sizeof(T) == 2) mem_write16(address, v);
+    else mem_write32(address, v);
+}
+
+template <class T>
+T fetch_immediate() {
+    if constexpr (sizeof(T) == 1) return fetch8();
+    else return fetch16();
+}
+
+// The register of the field: W..L for bytes, WA..SP (the low half of
+// XWA..XSP, the high half kept) for words, XWA..XSP for longs.
+template <class T>
+T field_register(uint8_t op) {
+    if constexpr (sizeof(T) == 1) return *maps.r8_map[op & 7];
+    else return static_cast<T>(*maps.r32_map[op & 7]);
+}
+
+template <class T>
+void set_field_register(uint8_t op, T v) {
+    if constexpr (sizeof(T) == 1) *maps.r8_map[op & 7] = v;
+    else if constexpr (sizeof(T) == 2) {
+        uint32_t& r = *maps.r32_map[op & 7];
+        r = (r & 0xFFFF0000u) | v;
+    } else *maps.r32_map[op & 7] = v;
+}
+
+// The double-width register of MUL and DIV: for bytes the pair WA, BC, DE or
+// HL whose low byte the odd field names, for words XWA..XSP.
+template <class T>
+wide_t<T> wide_register(uint8_t op) {
+    if constexpr (sizeof(T) == 1) return static_cast<uint16_t>(*maps.r32_map[(op & 7) >> 1]);
+    else return *maps.r32_map[op & 7];
+}
+
+template <class T>
+void set_wide_register(uint8_t op, wide_t<T> v) {
+    if constexpr (sizeof(T) == 1) {
+        uint32_t& r = *maps.r32_map[(op & 7) >> 1];
+        r = (r & 0xFFFF0000u) | v;
+    } else *maps.r32_map[op & 7] = v;
+}
+
+// 80-FF: the arithmetic family is bits 4-6 (ADD ADC SUB SBC AND XOR OR CP);
+// bit 3 clear is op r,(mem) with the register as first operand, bit 3 set
+// op (mem),r with the memory operand first. CP stores nothing.
+template <class T>
+void arithmetic_with_register(uint8_t op, uint32_t address) {
+    unsigned family = (op >> 4) & 7;
+    T m = read_operand<T>(address);
+    T r = field_register<T>(op);
+    T result;
+    if (op & 8) {
+        if (alu_op(family, m, r, result)) write_operand(address, result);
+    } else if (alu_op(family, r, m, result)) {
+        set_field_register(op, result);
+    }
+}
+
+// 38-3F: op (mem),#; the immediate follows the operation byte and is read
+// after m.
+template <class T>
+void arithmetic_with_immediate(uint8_t op, uint32_t address) {
+    T m = read_operand<T>(address);
+    T n = fetch_immediate<T>();
+    T result;
+    if (alu_op(op, m, n, result)) write_operand(address, result);
+}
+
+// 60-6F: INC/DEC k,(mem) with their flag rules; a field of 0 means 8.
+template <class T>
+void increment_operand(uint8_t op, uint32_t address) {
+    T k = static_cast<T>((op & 7) == 0 ? 8 : op & 7);
+    T m = read_operand<T>(address);
+    write_operand(address, (op & 8) ? alu_dec(m, k) : alu_inc(m, k));
+}
+
+// 78-7F: one step of a rotate or shift.
+template <class T>
+void shift_operand(uint8_t op, uint32_t address) {
+    T m = read_operand<T>(address);
+    write_operand(address, alu_shift(static_cast<ShiftKind>(op & 7), m, 1));
+}
+
+// 20-27: LD r,(mem); 30-37: EX (mem),r.
+template <class T>
+void load_register(uint8_t op, uint32_t address) {
+    set_field_register(op, read_operand<T>(address));
+}
+
+template <class T>
+void exchange(uint8_t op, uint32_t address) {
+    T m = read_operand<T>(address);
+    write_operand(address, field_register<T>(op));
+    set_field_register(op, m);
+}
+
+// 19: LD (#16),(mem); the target address is 16 bits, 0x0000-0xFFFF.
+template <class T>
+void copy_to_address(uint32_t address) {
+    uint16_t target = fetch16();
+    write_operand(target, read_operand<T>(address));
+}
+
+// 40-5F: MUL, MULS, DIV, DIVS of the double-width register by m.
+template <class T>
+void multiply(uint8_t op, uint32_t address, bool is_signed) {
+    T a = static_cast<T>(wide_register<T>(op));
+    T m = read_operand<T>(address);
+    set_wide_register<T>(op, is_signed ? alu_muls(a, m) : alu_mul(a, m));
+}
+
+template <class T>
+void divide(uint8_t op, uint32_t address, bool is_signed) {
+    wide_t<T> dividend = wide_register<T>(op);
+    T m = read_operand<T>(address);
+    set_wide_register<T>(op, is_signed ? alu_divs(dividend, m) : alu_div(dividend, m));
+}
+
+// Block transfers: the pointer pair comes from the first byte alone, (XHL)
+// forms copy from XHL to XDE, (XIY) forms from XIY to XIX; any other first
+// byte is a wrong instruction (false). One step copies an element byte by
+// byte, moves both pointers by its size and counts BC down.
+inline bool block_pointers(uint32_t*& source, uint32_t*& destination) {
+    switch (decode.first_byte & 0x0F) {
+    case 3: source = &cpu.xhl[cpu.rfp]; destination = &cpu.xde[cpu.rfp]; return true;
+    case 5: source = &cpu.xiy; destination = &cpu.xix; return true;
+    default: report_wrong_instruction(); return false;
+    }
+}
+
+template <class T>
+void transfer_step(uint32_t& source, uint32_t& destination, bool downward) {
+    for (uint32_t i = 0; i < sizeof(T); ++i) mem_write8(destination + i, mem_read8(source + i));
+    uint32_t step = downward ? 0u - uint32_t(sizeof(T)) : uint32_t(sizeof(T));
+    source += step;
+    destination += step;
+    set_block_count(static_cast<uint16_t>(block_count() - 1));
+}
+
+// LDI, LDIW: one step whatever BC holds; V tells whether BC is left.
+template <class T>
+bool transfer_once() {
+    uint32_t *source, *destination;
+    if (!block_pointers(source, destination)) return false;
+    transfer_step<T>(*source, *destination, false);
+    uint8_t f = flags() & ~(flag_h | flag_n);
+    set_flags(put(f, flag_v, block_count() != 0));
+    return true;
+}
+
+// LDIR, LDIRW, LDDRW: the whole repetition inside the instruction, one
+// scanline tick per element; a BC of 0 moves nothing.
+template <class T>
+bool transfer_repeated(bool downward) {
+    uint32_t *source, *destination;
+    if (!block_pointers(source, destination)) return false;
+    while (block_count() != 0) {
+        transfer_step<T>(*source, *destination, downward);
+        scanline_tick();
+    }
+    set_flags(flags() & ~(flag_h | flag_v | flag_n));
+    return true;
+}
+
+// CPIR, CPDR, CPIRW, CPDRW: compare A (WA for words) with the elements from
+// the decoded address up or down until one is equal or BC runs out, one
+// scanline tick per element. The (R) forms also move R along; the other
+// forms leave their registers alone. With BC = 0 the one element at the
+// address is compared and nothing moves. S, Z and H come from the last
+// comparison, V tells whether BC is left, N = 1, C is kept.
+template <class T>
+void compare_repeated(bool downward) {
+    uint32_t p = decode.effective_address;
+    uint32_t step = downward ? 0u - uint32_t(sizeof(T)) : uint32_t(sizeof(T));
+    bool moves_register = (decode.first_byte & 0xC8) == 0x80;
+    T a = 0, m = 0;
+    auto compare_at = [&](uint32_t address) {
+        a = static_cast<T>(cpu.xwa[cpu.rfp]);
+        m = read_operand<T>(address);
+    };
+    if (block_count() == 0) {
+        compare_at(p);
+    } else {
+        do {
+            compare_at(p);
+            p += step;
+            if (moves_register) *maps.r32_map[decode.first_byte & 7] = p;
+            set_block_count(static_cast<uint16_t>(block_count() - 1));
+            scanline_tick();
+        } while (a != m && block_count() != 0);
+    }
+    uint8_t f = subtract_rule(a, m, static_cast<T>(a - m), flags());
+    f = put(f, flag_c, carry());
+    set_flags(put(f, flag_v, block_count() != 0));
+}

@@ -1,0 +1,381 @@
+// quillfrog-run end to end: each test writes small cartridge images into a
+// temporary folder, runs the runner on them and reads what it wrote.
+#include <png.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/asm.h"
+#include "tests/support/asm_destination.h"
+#include "tests/support/asm_first_byte.h"
+#include "tests/support/machine.h"
+
+namespace fs = std::filesystem;
+using namespace asm900;
+
+namespace {
+
+// Emulated addresses of the two halves of the image.
+constexpr uint32_t cart_low_start = 0x200000;
+constexpr uint32_t cart_high_start = 0x800000;
+constexpr uint32_t cart_half = 0x200000;
+constexpr uint32_t ram_dump_size = 0x40000;
+const std::string zero32 = "00000000";
+
+struct Result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::string hex(uint32_t value, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*X", digits, value);
+    return text;
+}
+
+// Replaces every "{dir}" in `text` by the folder.
+std::string expand(std::string text, const std::string& dir) {
+    for (size_t at; (at = text.find("{dir}")) != std::string::npos;) text.replace(at, 5, dir);
+    return text;
+}
+
+// "instructions: N" from a report.
+uint64_t reported_instructions(const std::string& report) {
+    size_t at = report.find("instructions: ");
+    return at == std::string::npos ? 0 : std::stoull(report.substr(at + 14));
+}
+
+class RunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "quillfrog-run-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // An image of `size` bytes with the start address in its header and the
+    // program at its place in the cartridge area.
+    fs::path cartridge(const char* name, const Program& program, size_t size = 0x20000) {
+        std::string image(size, '\0');
+        image[0x1C] = static_cast<char>(program.origin);
+        image[0x1D] = static_cast<char>(program.origin >> 8);
+        image[0x1E] = static_cast<char>(program.origin >> 16);
+        image[0x23] = 0x10;
+        for (size_t i = 0; i < program.bytes.size(); ++i) {
+            uint32_t a = program.origin + static_cast<uint32_t>(i);
+            size_t offset = a >= cart_high_start ? a - cart_high_start + cart_half : a - cart_low_start;
+            bool in_image = (a >= cart_low_start && a < cart_low_start + cart_half) ||
+                            (a >= cart_high_start && a < cart_high_start + cart_half);
+            if (in_image && offset < size) image[offset] = static_cast<char>(program.bytes[i]);
+        }
+        fs::path path = fs::path(dir) / name;
+        std::ofstream(path, std::ios::binary) << image;
+        return path;
+    }
+
+    // A cartridge of NOPs from 0x200040.
+    fs::path nops() { return cartridge("nops.ngp", Program()); }
+
+    Result run(const std::string& arguments) {
+        fs::path out = fs::path(dir) / "stdout.txt";
+        fs::path err = fs::path(dir) / "stderr.txt";
+        std::string command = std::string(QUILLFROG_RUN) + " " + arguments + " >" + out.string() + " 2>" + err.string();
+        int status = std::system(command.c_str());
+        Result r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out), read_file(err)};
+        fs::remove(out);
+        fs::remove(err);
+        return r;
+    }
+
+    fs::path file(const char* name) const { return fs::path(dir) / name; }
+
+    std::string dir;
+};
+
+TEST_F(RunnerTest, RefusalsExitWithStatusTwoAndWriteNothing) {
+    std::string rom = nops().string();
+    fs::path big = file("big.ngp");
+    std::ofstream(big, std::ios::binary) << std::string(0x400001, '\0');
+    struct Case {
+        const char* name;
+        std::string arguments;
+        std::string message_part;   // the reason or the file it names
+    };
+    const Case cases[] = {
+        {"no ROM", "", "no ROM"},
+        {"unknown option", rom + " --fast", "--fast"},
+        {"two ROMs", rom + " " + rom, "more than one ROM"},
+        {"--frames without its value", rom + " --frames", "--frames"},
+        {"--frames not a number", rom + " --frames 12x", "12x"},
+        {"--frames negative", rom + " --frames -3", "-3"},
+        {"--press unknown button", rom + " --press start@1", "start"},
+        {"--press without passes", rom + " --press a", "BUTTON@FROM"},
+        {"--press from pass 0", rom + " --press a@0", "a@0"},
+        {"--press last pass before the first", rom + " --press a@4-3", "a@4-3"},
+        {"--press empty last pass", rom + " --press a@1-", "a@1-"},
+        {"--trace without its value", rom + " --trace", "--trace"},
+        {"missing ROM file", "{dir}/absent.ngp", "{dir}/absent.ngp"},
+        {"ROM that is a folder", "{dir}/folder", "{dir}/folder"},
+        {"ROM larger than 4 MiB", big.string(), big.string() + ": refused"},
+    };
+    fs::create_directory(file("folder"));
+    for (const Case& c : cases) {
+        Result r = run("--png {dir}/out.png --dump-ram {dir}/ram.bin " + expand(c.arguments, dir));
+        EXPECT_EQ(r.status, 2) << c.name;
+        EXPECT_EQ(r.out, "") << c.name;
+        EXPECT_EQ(lines_of(r.err).size(), 1u) << c.name << ": " << r.err;
+        EXPECT_EQ(r.err.back(), '\n') << c.name;
+        EXPECT_NE(r.err.find(expand(c.message_part, dir)), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_FALSE(fs::exists(file("out.png"))) << c.name;
+        EXPECT_FALSE(fs::exists(file("ram.bin"))) << c.name;
+    }
+}
+
+TEST_F(RunnerTest, ImageOfExactlyFourMebibytesRuns) {
+    fs::path rom = file("full.ngp");
+    std::ofstream(rom, std::ios::binary) << std::string(0x400000, '\0');
+    Result r = run(rom.string() + " --frames 1");
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST_F(RunnerTest, HelpListsEveryOption) {
+    Result r = run("--help");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    for (const char* option : {"ROM", "--frames", "--png", "--dump-ram", "--trace", "--regs", "--press", "--report", "--help"})
+        EXPECT_NE(r.out.find(option), std::string::npos) << option;
+}
+
+TEST_F(RunnerTest, OutputThatCannotBeWrittenIsAnError) {
+    Result r = run(nops().string() + " --frames 1 --png " + dir + "/missing/out.png");
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find(dir + "/missing/out.png"), std::string::npos) << r.err;
+}
+
+// On NOPs every trace line is the reset state with PC one byte further, and
+// the registers after the run put PC one byte past the last instruction.
+TEST_F(RunnerTest, TraceAndRegistersOnNops) {
+    Result r = run(nops().string() + " --frames 2 --trace " + file("trace.txt").string() + " --regs --report");
+    ASSERT_EQ(r.status, 0) << r.err;
+    uint64_t instructions = reported_instructions(r.err);
+    EXPECT_GT(instructions, 1000u);
+    EXPECT_EQ(r.err, "passes: 2\ninstructions: " + std::to_string(instructions) + "\nmessages: 0\n");
+
+    std::string trace = read_file(file("trace.txt"));
+    EXPECT_EQ(trace.substr(0, 2 * 84),
+              "200040 F800 00000000 00000000 00000000 00000000 00000000 00000000 00000000 00006C00\n"
+              "200041 F800 00000000 00000000 00000000 00000000 00000000 00000000 00000000 00006C00\n");
+    std::vector<std::string> lines = lines_of(trace);
+    ASSERT_EQ(lines.size(), instructions);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string expected = hex(0x200040 + static_cast<uint32_t>(i), 6) + " F800";
+        for (int k = 0; k < 7; ++k) expected += " " + zero32;
+        ASSERT_EQ(lines[i], expected + " 00006C00") << "line " << i;
+    }
+
+    std::string bank_zero = " XWA=00000000 XBC=00000000 XDE=00000000 XHL=00000000\n";
+    EXPECT_EQ(r.out, "PC=" + hex(0x200040 + static_cast<uint32_t>(instructions), 6) +
+                         " SR=F800 RFP=0 IFF=7 GATE=0\n"
+                         "XIX=00000000 XIY=00000000 XIZ=00000000 XSP=00006C00\n"
+                         "BANK0" + bank_zero + "BANK1" + bank_zero + "BANK2" + bank_zero + "BANK3" + bank_zero);
+}
+
+// Every register in its field, the current bank's four after a bank switch.
+TEST_F(RunnerTest, TraceAndRegisterFieldsFollowTheBank) {
+    Program p;
+    p << ld(XWA, 0x11223344) << ld(XBC, 0x55667788) << ld(XDE, 0x99AABBCC) << ld(XHL, 0xDDEEFF00)
+      << ld(XIX, 0x01234567) << ld(XIY, 0x89ABCDEF) << ld(XIZ, 0x0F1E2D3C) << ld(XSP, 0x00006000);
+    uint32_t incf_at = p.here();
+    p << incf();
+    p << ld(XWA, 0x0000BEEF);
+    uint32_t loop = p.here();
+    p << jr(Cond::T, -2);
+    Result r = run(cartridge("regs.ngp", p).string() + " --frames 1 --regs --trace " + file("trace.txt").string());
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    std::vector<std::string> lines = lines_of(read_file(file("trace.txt")));
+    ASSERT_GT(lines.size(), 11u);
+    std::string others = " 01234567 89ABCDEF 0F1E2D3C 00006000";
+    EXPECT_EQ(lines[8], hex(incf_at, 6) + " F800 11223344 55667788 99AABBCC DDEEFF00" + others);
+    EXPECT_EQ(lines[9], hex(incf_at + 1, 6) + " F900 00000000 00000000 00000000 00000000" + others);
+    EXPECT_EQ(lines[10], hex(loop, 6) + " F900 0000BEEF 00000000 00000000 00000000" + others);
+    EXPECT_EQ(lines.back(), lines[10]);
+
+    std::string bank_zero = " XWA=00000000 XBC=00000000 XDE=00000000 XHL=00000000\n";
+    EXPECT_EQ(r.out, "PC=" + hex(loop, 6) + " SR=F900 RFP=1 IFF=7 GATE=0\n"
+                     "XIX=01234567 XIY=89ABCDEF XIZ=0F1E2D3C XSP=00006000\n"
+                     "BANK0 XWA=11223344 XBC=55667788 XDE=99AABBCC XHL=DDEEFF00\n"
+                     "BANK1 XWA=0000BEEF XBC=00000000 XDE=00000000 XHL=00000000\n"
+                     "BANK2" + bank_zero + "BANK3" + bank_zero);
+}
+
+TEST_F(RunnerTest, ReportCountsPassesInstructionsAndMessages) {
+    struct Case {
+        const char* name;
+        Program program;
+        size_t image_size;
+        std::string arguments;
+        uint64_t passes;
+        uint64_t quiet;   // instructions that leave no message
+        // Distinct messages in order; a count of 0 stands for "the rest of
+        // the instructions".
+        std::vector<std::pair<uint64_t, std::string>> messages;
+    };
+    Program stuck;
+    stuck << nop() << nop() << nop() << Bytes{0x05};
+    Program unmapped(0x400000);
+    Program walking(0x7FFFFE);   // two unmapped bytes, then image byte 0x200000
+    walking << Bytes{0x00, 0x00, 0x05};
+    const Case cases[] = {
+        {"default pass count", Program(), 0x20000, "", 60, 0, {}},
+        {"no passes", Program(), 0x20000, "--frames 0", 0, 0, {}},
+        {"a not-emulated byte after three NOPs", stuck, 0x20000, "--frames 3", 3, 3,
+         {{0, "> PC=200043 | NOT EMULATED = 05"}}},
+        {"every fetch outside the map", unmapped, 0x20000, "--frames 1", 1, 0, {{0, "FATAL READ MEMORY"}}},
+        {"messages in order of first appearance", walking, 0x200001, "--frames 2", 2, 0,
+         {{2, "FATAL READ MEMORY"}, {0, "> PC=800000 | NOT EMULATED = 05"}}},
+    };
+    for (const Case& c : cases) {
+        Result r = run(cartridge("report.ngp", c.program, c.image_size).string() + " --report " + c.arguments);
+        ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
+        uint64_t instructions = reported_instructions(r.err);
+        std::string expected = "passes: " + std::to_string(c.passes) + "\ninstructions: " +
+                               std::to_string(instructions) + "\nmessages: " + std::to_string(c.messages.size()) + "\n";
+        uint64_t rest = instructions - c.quiet;
+        for (const auto& [count, text] : c.messages) rest -= count;
+        for (const auto& [count, text] : c.messages) {
+            char line[300];
+            std::snprintf(line, sizeof line, "%10llu  %s\n", static_cast<unsigned long long>(count ? count : rest),
+                          text.c_str());
+            expected += line;
+        }
+        EXPECT_EQ(r.err, expected) << c.name;
+        if (c.passes > 0) EXPECT_GT(instructions, 1000u * c.passes) << c.name;
+        else EXPECT_EQ(instructions, 0u) << c.name;
+    }
+}
+
+TEST_F(RunnerTest, NotEmulatedInstructionRepeatsInTheTrace) {
+    Program p;
+    p << nop() << Bytes{0x05};
+    Result r = run(cartridge("stuck.ngp", p).string() + " --frames 1 --trace " + file("trace.txt").string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines = lines_of(read_file(file("trace.txt")));
+    ASSERT_GT(lines.size(), 3u);
+    EXPECT_EQ(lines[0].substr(0, 7), "200040 ");
+    for (size_t i = 1; i < lines.size(); ++i) ASSERT_EQ(lines[i].substr(0, 7), "200041 ") << "line " << i;
+}
+
+// A program that turns the background on in colour 2, sets that colour to
+// red 3, green 5, blue 10, stores a marker byte and loops.
+TEST_F(RunnerTest, PictureAndMemoryAfterTheLastPass) {
+    Program p;
+    p << st_imm16(abs16(0x83E4), 0x0A53) << st_imm8(abs16(0x8118), 0x82) << st_imm8(abs16(0x4000), 0x5A);
+    p << jr(Cond::T, -2);
+    Result r = run(cartridge("picture.ngp", p).string() + " --frames 2 --png " + file("shot.png").string() +
+                   " --dump-ram " + file("ram.bin").string());
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    std::string png = read_file(file("shot.png"));
+    ASSERT_GT(png.size(), 26u);
+    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_EQ(png.substr(12, 4), "IHDR");
+    EXPECT_EQ(png.substr(16, 8), std::string("\0\0\0\xA0\0\0\0\x98", 8)) << "160 x 152";
+    EXPECT_EQ(png[24], 8) << "bit depth";
+    EXPECT_EQ(png[25], 2) << "colour type RGB";
+
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_NE(png_image_begin_read_from_file(&image, file("shot.png").c_str()), 0) << image.message;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    ASSERT_NE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr), 0) << image.message;
+    ASSERT_EQ(pixels.size(), 160u * 152u * 3u);
+    for (size_t i = 0; i < pixels.size(); i += 3) {
+        ASSERT_EQ(pixels[i], 48) << "red of pixel " << i / 3;
+        ASSERT_EQ(pixels[i + 1], 80) << "green of pixel " << i / 3;
+        ASSERT_EQ(pixels[i + 2], 160) << "blue of pixel " << i / 3;
+    }
+
+    std::string ram = read_file(file("ram.bin"));
+    ASSERT_EQ(ram.size(), ram_dump_size);
+    EXPECT_EQ(uint8_t(ram[0x4000]), 0x5A) << "byte stored by the program";
+    EXPECT_EQ(uint8_t(ram[0x8118]), 0x82);
+    EXPECT_EQ(uint8_t(ram[0x6F80]), 0xFF) << "written by the reset";
+    EXPECT_EQ(uint8_t(ram[0x8006]), 198) << "written by the reset";
+}
+
+// The program copies the joypad byte to 0x4000 in a loop, so the RAM dump
+// shows what it read during the last pass.
+TEST_F(RunnerTest, PressedButtonsReachTheProgram) {
+    Program p;
+    p << copy8(abs16(0x4000), 0x6F82);
+    p << jr(Cond::T, static_cast<int8_t>(p.origin - (p.here() + 2)));
+    std::string rom = cartridge("joypad.ngp", p).string();
+    struct Case {
+        const char* name;
+        std::string presses;
+        unsigned frames;
+        uint8_t joypad;
+    };
+    const Case cases[] = {
+        {"before the first pass of the hold", "--press a@2-3", 1, 0x00},
+        {"in the first pass", "--press a@2-3", 2, 0x10},
+        {"in the last pass", "--press a@2-3", 3, 0x10},
+        {"after the last pass", "--press a@2-3", 4, 0x00},
+        {"a single pass by default", "--press b@2", 2, 0x20},
+        {"released after a single pass", "--press b@2", 3, 0x00},
+        {"releases come before presses", "--press a@1-2 --press a@3", 3, 0x10},
+        {"several buttons", "--press up@1-5 --press option@1 --press right@1", 1, 0x49},
+        {"each released on its own", "--press up@1-5 --press option@1 --press right@1", 2, 0x01},
+        {"every button name", "--press up@1 --press down@1 --press left@1 --press right@1 --press a@1 "
+                              "--press b@1 --press option@1", 1, 0x7F},
+    };
+    for (const Case& c : cases) {
+        Result r = run(rom + " " + c.presses + " --frames " + std::to_string(c.frames) + " --dump-ram " +
+                       file("ram.bin").string());
+        ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
+        std::string ram = read_file(file("ram.bin"));
+        ASSERT_EQ(ram.size(), ram_dump_size) << c.name;
+        EXPECT_EQ(uint8_t(ram[0x4000]), c.joypad) << c.name;
+    }
+}
+
+TEST_F(RunnerTest, SharedCartridgesRun) {
+    unsigned found = 0;
+    for (const char* name : {"SAMPLE_CC900.ngp", "SAMPLE_LLVM.ngp", "POCKETRACE.ngp", "PSGLIB_TEST.ngp"}) {
+        std::string rom = shared_rom(name);
+        if (rom.empty()) continue;
+        ++found;
+        Result r = run(rom + " --frames 30 --report --png " + file("shot.png").string());
+        EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+        EXPECT_EQ(r.err.substr(0, 23), "passes: 30\ninstructions") << name;
+        EXPECT_EQ(read_file(file("shot.png")).substr(1, 3), "PNG") << name;
+        fs::remove(file("shot.png"));
+    }
+    if (found == 0) GTEST_SKIP() << "no shared cartridges";
+}
+
+}  // namespace

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "bios/bios.h"
+#include "tests/support/asm_destination.h"
+#include "tests/support/asm_first_byte.h"
 #include "tests/support/machine.h"
 
 namespace {
@@ -153,6 +155,56 @@ TEST_F(BiosTest, BlockCopyCopiesPagesAndSkipsBytesOutsideTheArrays) {
         EXPECT_EQ(cpu.xbc[3], 0xAB000000u | c.bc3);
         EXPECT_EQ(cpu.xde[3], c.xde3);
         EXPECT_EQ(cpu.xhl[3], c.xhl3);
+    }
+}
+
+// ------------------------------------------------ reaching the services
+
+// Programs that reach (or pass by) the BIOS entry through SWI 1, CALL and
+// CALL cc,mem; the RET at the entry brings them back after the service.
+struct EntryCase {
+    const char* name;
+    uint16_t wa3;                // bank 3's WA at the start (RW3 high, RA3 low)
+    asm900::Bytes program;       // placed at 0x200040
+    unsigned steps;
+    uint16_t wa3_after;
+    bool font_loaded;
+    uint32_t pc_after;           // 0: the end of the program
+    uint32_t xsp_after;
+};
+
+TEST_F(BiosTest, ProgramsReachTheServicesThroughTheEntry) {
+    using namespace asm900;
+    const Bytes set_rw3_5 = cat({ldf(3), ld(W, 5), ldf(0)});
+    const EntryCase cases[] = {
+        {"LD RW3,5 then SWI 1 loads the font", 0x0077, cat({set_rw3_5, swi(1)}), 5, 0x1477, true, 0, 0x6C00},
+        {"SWI 1 with RW3 = 2 only multiplies RW3", 0x0277, swi(1), 2, 0x0877, false, 0, 0x6C00},
+        {"SWI 1 with RW3 = 0x40 leaves selector 0", 0x4077, swi(1), 2, 0x0077, false, 0, 0x6C00},
+        {"SWI 1 with RW3 = 0x14 gives VECT_COMGETDATA", 0x1477, swi(1), 2, 0x5001, false, 0, 0x6C00},
+        {"CALL 0xFF0000 with RW3 = 0x50 sets RA3", 0x5077, call24(bios_entry), 2, 0x5001, false, 0, 0x6C00},
+        {"CALL 0xFF0000 with RW3 = 0x14 loads the font", 0x1477, call24(bios_entry), 2, 0x1477, true, 0,
+         0x6C00},
+        {"CALL 0x201000 passes by without effect", 0x1477, call24(0x201000), 1, 0x1477, false, 0x201000,
+         0x6BFC},
+        {"CALL T,(0xFF0000) reaches the service", 0x5077, call(Cond::T, abs24(bios_entry)), 2, 0x5001, false, 0,
+         0x6C00},
+        {"CALL F,(0xFF0000) does not", 0x5077, call(Cond::F, abs24(bios_entry)), 1, 0x5077, false, 0, 0x6C00},
+    };
+    for (const EntryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Program p;
+        p << c.program;
+        load(p);
+        std::memset(low_memory + character_ram, untouched, system_font_size);
+        cpu.xwa[3] = 0xABCD0000 | c.wa3;
+        uint16_t sr = cpu.sr;
+        step(c.steps);
+        EXPECT_EQ(status(), "");
+        EXPECT_EQ(cpu.xwa[3], 0xABCD0000 | c.wa3_after);
+        EXPECT_EQ(std::memcmp(low_memory + character_ram, system_font, system_font_size) == 0, c.font_loaded);
+        EXPECT_EQ(cpu.pc, c.pc_after != 0 ? c.pc_after : p.here());
+        EXPECT_EQ(cpu.xsp, c.xsp_after);
+        EXPECT_EQ(cpu.sr, sr);
     }
 }
 

@@ -72,6 +72,14 @@ uint32_t start_address(Noise& noise, uint32_t size) {
     }
 }
 
+// A reported instruction parks the program on itself; in noise nearly every
+// image would park within a few instructions. Stepping over the reported
+// first byte keeps the noise executing for the whole frame.
+void skip_reported_instruction() {
+    if (std::strstr(status_text, "NOT EMULATED") || std::strstr(status_text, "WRONG INSTRUCTION"))
+        cpu.pc += 1;
+}
+
 class RobustnessTest : public MachineTest {
 protected:
     void SetUp() override {
@@ -80,6 +88,7 @@ protected:
                  ("quillfrog-robustness-" + std::to_string(getpid()) + ".ngc")).string();
     }
     void TearDown() override {
+        after_step_hook = nullptr;
         std::filesystem::remove(path_);
         MachineTest::TearDown();
     }
@@ -107,6 +116,7 @@ TEST_F(RobustnessTest, RandomCartridgeImagesRunWithoutFault) {
     constexpr unsigned frames = 3;
     Noise noise(0x51A7C0DE);
     std::vector<uint8_t> image;
+    after_step_hook = skip_reported_instruction;
     for (unsigned i = 0; i < images; ++i) {
         uint32_t size = image_size(noise, i);
         uint32_t start = start_address(noise, size);

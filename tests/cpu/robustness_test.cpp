@@ -72,9 +72,9 @@ uint32_t start_address(Noise& noise, uint32_t size) {
     }
 }
 
-// A reported instruction parks the program on itself; in noise nearly every
-// image would park within a few instructions. Stepping over the reported
-// first byte keeps the noise executing for the whole frame.
+// A reported instruction parks the program on itself, and in noise many
+// images park early. Stepping over the reported first byte keeps the noise
+// executing for the whole frame.
 void skip_reported_instruction() {
     if (std::strstr(status_text, "NOT EMULATED") || std::strstr(status_text, "WRONG INSTRUCTION"))
         cpu.pc += 1;
@@ -120,8 +120,9 @@ TEST_F(RobustnessTest, RandomCartridgeImagesRunWithoutFault) {
     for (unsigned i = 0; i < images; ++i) {
         uint32_t size = image_size(noise, i);
         uint32_t start = start_address(noise, size);
-        SCOPED_TRACE("image " + std::to_string(i) + ", size " + std::to_string(size) + ", start " +
-                     std::to_string(start));
+        char trace[80];
+        std::snprintf(trace, sizeof trace, "image %u, size 0x%X, start 0x%X", i, size, start);
+        SCOPED_TRACE(trace);
         image.resize(size);
         noise.fill(image.data(), image.size());
         for (uint32_t k = 0; k < 3 && header_start_address + k < size; ++k)
@@ -159,7 +160,7 @@ TEST_F(RobustnessTest, EveryTwoByteStartExecutes) {
     Noise noise(0x0DDC0FFE);
     asm900::Program p;
     load(p);
-    constexpr uint32_t at = 0x40;   // image offset of the program origin
+    const uint32_t at = p.origin - cart_low_start;   // image offset of the program
     for (unsigned first = 0; first < 256; ++first) {
         for (unsigned op = 0; op < 256; ++op) {
             cart_rom[at] = static_cast<uint8_t>(first);

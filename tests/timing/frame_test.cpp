@@ -8,6 +8,7 @@
 
 #include "bios/bios.h"
 #include "tests/support/asm_destination.h"
+#include "tests/support/asm_first_byte.h"
 #include "tests/support/machine.h"
 #include "timing/timing.h"
 #include "video/video.h"
@@ -213,6 +214,49 @@ TEST_F(FrameTest, WatcherHooksBracketEveryStep) {
     EXPECT_EQ(before, first_vblank_end);
     EXPECT_EQ(after, first_vblank_end);
     EXPECT_EQ(last_pc_after, 0x201000u);
+}
+
+// A program that opens the gate with EI 0 and runs on through NOPs, and a
+// handler at 0x300000 that counts its entries at 0x6000 and returns with
+// RETI. RETI restores the SR pushed at delivery (mask 0), so the gate
+// reopens: a handler that returns while the raster still shows 151 is
+// entered again at once.
+TEST_F(FrameTest, RetiReopensTheGateForTheNextDelivery) {
+    struct Case {
+        const char* name;
+        bool open_gate;
+        unsigned handler_nops;
+        uint8_t entries;    // after one call of two frames
+        uint32_t xsp;
+    };
+    const Case cases[] = {
+        // Deliveries at line-151 ends 0, 2, ..., 14 of each of the two frames.
+        {"a short handler is entered again within line 151", true, 0, 16, 0x6C00 - 6},
+        {"a handler longer than the line is entered once per frame", true, 20, 2, 0x6C00 - 6},
+        {"without EI 0 there is no delivery", false, 0, 0, 0x6C00},
+    };
+    constexpr uint32_t handler = 0x300000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Program p{start};
+        p << (c.open_gate ? ei(0) : nop());
+        load(p);
+        Program h{handler};
+        h << mem_op(Group::byte_source, abs16(0x6000), {0x61});   // INC 1,(0x6000)
+        for (unsigned i = 0; i < c.handler_nops; ++i) h << nop();
+        h << reti();
+        std::memcpy(cart_rom + (handler - cart_low_start), h.bytes.data(), h.bytes.size());
+        tick_counter = 0;
+        set_vbl_vector(handler);
+        run_frame();
+        EXPECT_EQ(status(), "");
+        EXPECT_EQ(low_memory[0x6000], c.entries);
+        EXPECT_EQ(cpu.xsp, c.xsp);
+        if (c.entries != 0) {
+            EXPECT_LT(cpu.pc, h.here()) << "the call ends inside the handler";
+            EXPECT_LT(read32(cpu.xsp), start + 2 * frame_ticks) << "return address in the main program";
+        }
+    }
 }
 
 }  // namespace

@@ -153,13 +153,14 @@ void divide(uint8_t op, uint32_t address, bool is_signed) {
 }
 
 // Block transfers: the pointer pair comes from the first byte alone, (XHL)
-// forms copy from XHL to XDE, (XIY) forms from XIY to XIX; any other first
-// byte is a wrong instruction (false). One step copies an element byte by
-// byte, moves both pointers by its size and counts BC down.
+// forms (83, 93) copy from XHL to XDE, (XIY) forms (85, 95) from XIY to XIX;
+// any other first byte, also C3/D3 and C5/D5, is a wrong instruction
+// (false). One step copies an element byte by byte, moves both pointers by
+// its size and counts BC down.
 inline bool block_pointers(uint32_t*& source, uint32_t*& destination) {
-    switch (decode.first_byte & 0x0F) {
-    case 3: source = &cpu.xhl[cpu.rfp]; destination = &cpu.xde[cpu.rfp]; return true;
-    case 5: source = &cpu.xiy; destination = &cpu.xix; return true;
+    switch (decode.first_byte & 0xCF) {   // without the bit that tells 8x from 9x
+    case 0x83: source = &cpu.xhl[cpu.rfp]; destination = &cpu.xde[cpu.rfp]; return true;
+    case 0x85: source = &cpu.xiy; destination = &cpu.xix; return true;
     default: report_wrong_instruction(); return false;
     }
 }

@@ -1,10 +1,12 @@
 // The first-byte instructions: where each leaves PC, what it does to the
 // stack, SR, the bank and the interrupt gate, and the jumps and calls.
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "bios/bios.h"
 #include "cpu/cpu.h"
 #include "tests/support/asm_first_byte.h"
 #include "tests/support/machine.h"
@@ -330,6 +332,14 @@ TEST_F(FirstByteTest, JumpsCallsAndReturns) {
         {"RETD 4 after a CALL", {}, call_then_retd(4), 2, {pc_is(org + 4), xsp_is(stack_top + 4)}},
         {"RETD -6 after a CALL", {}, call_then_retd(-6), 2, {pc_is(org + 4), xsp_is(stack_top - 6)}},
         {"CALL of the BIOS entry returns through its RET", {}, at_org({call24(0xFF0000)}), 2, {pc_is(org + 4), xsp_is(stack_top)}},
+        {"CALR to the BIOS entry runs the service named by RW3",
+         [] {
+             Bytes code = calr(-0x103);
+             std::copy(code.begin(), code.end(), bios_rom + 0x100);
+             cpu.pc = bios_entry + 0x100;
+             cpu.xwa[3] = 0x5000;   // RW3 = 0x50 sets RA3
+         },
+         at_org({nop()}), 1, {pc_is(bios_entry), m32(stack_top - 4, bios_entry + 0x103), reg("XWA3", &cpu.xwa[3], 0x5001)}},
     });
 }
 

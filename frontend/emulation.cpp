@@ -1,0 +1,158 @@
+// The emulation thread and the commands that drive it: Open ROM loads and
+// resets, Run ROM switches to full screen and releases the thread, the stop
+// key halts it at its wait and returns to the window.
+#include <filesystem>
+#include <system_error>
+
+#include "cart/cart.h"
+#include "core/machine.h"
+#include "frontend/frontend.h"
+#include "frontend/pacing.h"
+#include "frontend/resources.h"
+#include "timing/timing.h"
+#include "video/video.h"
+
+bool rom_chosen = false;
+bool rom_loaded = false;
+bool emulation_running = false;
+bool start_pause_pending = false;
+std::atomic<bool> fast_forward_held = false;
+Event* run_event = nullptr;
+Event* tick_event = nullptr;
+std::string rom_path;
+const Bitmap* splash_bitmap = nullptr;
+const Bitmap* skin_bitmap = nullptr;
+
+namespace {
+
+Thread* emulation_thread = nullptr;
+// Set only while the thread waits on run_event, read after the wait.
+bool thread_ending = false;
+
+// After a pass: wait until its ticks are due in wall time, unless fast
+// forward is held or the emulation is stopped meanwhile.
+void pace(Pacer& pacer) {
+    Ticks now = clock_now();
+    if (fast_forward_held) {
+        pacer_restart(pacer, now, tick_counter);
+        return;
+    }
+    Ticks deadline = pacer_deadline(pacer, now, tick_counter);
+    if (deadline > now) sleep_while_set(run_event, deadline);
+}
+
+std::string load_failure_text(const std::string& path) {
+    std::error_code error;
+    std::uintmax_t size = std::filesystem::file_size(path, error);
+    const char* reason = !error && size > cart_rom_size ? "the image is larger than 4 MiB"
+                                                        : "the file cannot be opened";
+    return "\"" + path + "\" cannot be loaded: " + reason + ".";
+}
+
+}  // namespace
+
+void start_services(Window* window) {
+    rom_chosen = rom_loaded = emulation_running = start_pause_pending = false;
+    fast_forward_held = false;
+    thread_ending = false;
+    splash_bitmap = load_bitmap(program_instance, bitmap_splash);
+    skin_bitmap = load_bitmap(program_instance, bitmap_skin);
+    tick_event = create_event(false);
+    run_event = create_event(false);
+    set_timer(window, pacing_timer_id, pacing_timer_period_ms, timer_callback);
+    emulation_thread = create_thread([window] { emulation_thread_main(window); });
+}
+
+void timer_callback() { set_event(tick_event); }
+
+void emulation_thread_main(Window* window) {
+    Pacer pacer;
+    for (;;) {
+        if (settings.pace_with_timer) {
+            wait_event(tick_event);
+            reset_event(tick_event);
+        }
+        wait_event(run_event);
+        if (thread_ending) return;
+        if (start_pause_pending) {
+            // A stop during the pause skips the pass; the next Run ROM
+            // pauses again.
+            if (!sleep_while_set(run_event, clock_now() + start_pause)) continue;
+            start_pause_pending = false;
+            pacer_restart(pacer, clock_now(), tick_counter);
+        }
+        run_frame();
+        compose_frame();
+        convert_frame();
+        present_frame(window, rgb_frame, picture_x, picture_y, screen_width, screen_height);
+        pace(pacer);
+    }
+}
+
+void open_rom_command(Window* window) {
+    // Loading needs the thread at its wait; the menu is hidden while the
+    // emulation runs, but a command may still come.
+    if (emulation_running) stop_emulation(window);
+    rom_chosen = choose_rom_file(window, rom_path);
+    if (!rom_chosen) return;
+    rom_loaded = load_cartridge(rom_path.c_str());
+    if (rom_loaded) {
+        start_cartridge();
+        return;
+    }
+    message_box(window, load_failure_text(rom_path),
+                load_string(program_instance, string_title, string_capacity));
+}
+
+bool choose_rom_file(Window* window, std::string& buffer) {
+    OpenFileName request;
+    request.owner = window;
+    request.filters = rom_file_filters;
+    request.filter_index = 1;
+    request.file = buffer;
+    request.initial_dir = rom_dialog_folder;
+    request.title = rom_dialog_title;
+    request.path_must_exist = true;
+    request.default_ext = rom_default_extension;
+    if (!get_open_file_name(request)) return false;
+    buffer = request.file;
+    return true;
+}
+
+void run_rom_command(Window* window) {
+    if (emulation_running || !rom_chosen || !rom_loaded) return;
+    enter_full_screen(window);
+    if (!open_game_display(window)) {
+        leave_full_screen(window);
+        return;
+    }
+    emulation_running = true;
+    start_pause_pending = true;
+    set_event(run_event);
+}
+
+void stop_emulation(Window* window) {
+    reset_event(run_event);
+    // The pass in progress may be presenting: the display closes only once
+    // the thread is back at its wait.
+    wait_for_waiter(run_event);
+    emulation_running = false;
+    // Key-ups are ignored while stopped, so nothing may stay held across.
+    release_all_buttons();
+    fast_forward_held = false;
+    close_game_display();
+    leave_full_screen(window);
+    invalidate_window(window, true);
+}
+
+void end_emulation_thread(Window* window) {
+    if (!emulation_thread) return;
+    if (emulation_running) stop_emulation(window);
+    thread_ending = true;
+    set_event(run_event);
+    join_thread(emulation_thread);
+    emulation_thread = nullptr;
+    destroy_event(run_event);
+    destroy_event(tick_event);
+    run_event = tick_event = nullptr;
+}

@@ -1,0 +1,88 @@
+// The front end: the application shell with its window, menu and about box,
+// the emulation thread with its start pause and pacing, and the full-screen
+// output of the console picture.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "platform/gx.h"
+#include "platform/platform.h"
+
+// Where the 160x152 console picture goes on the device screen: the screen
+// hole of the skin.
+constexpr int picture_x = 40;
+constexpr int picture_y = 50;
+
+// Held down, this key lifts the pacing (fast forward).
+constexpr int16_t fast_forward_key = key_tab;
+
+// ------------------------------------------------------ application shell
+
+extern Instance program_instance;
+extern Window* main_window;
+extern MenuBar* menu_bar;   // null when the shell refused one
+extern ActivationInfo activation_info;
+
+int app_main(Instance instance, ShowCommand show_command);
+bool init_instance(Instance instance, ShowCommand show_command);
+void register_main_class(Instance instance, const std::string& class_name);
+intptr_t main_window_proc(Window* window, Message message, uintptr_t wparam, intptr_t lparam);
+MenuBar* create_menu_bar(Window* window);
+bool about_dialog_proc(Window* dialog, Message message, uintptr_t wparam, intptr_t lparam);
+void paint_window(Window* window, PaintContext* context);
+// Halts and ends the emulation thread, then releases the core's memory.
+void shutdown_core(Window* window);
+// Ends the program at once with a message on standard error.
+[[noreturn]] void fatal_error(const char* what);
+
+// Key routing while the emulation runs: the stop key stops it, the other
+// roles press and release console buttons.
+void route_key_down(Window* window, int16_t code);
+void route_key_up(int16_t code);
+// The console button of a key code, or -1.
+int button_for_key(int16_t code);
+void release_all_buttons();
+
+// ---------------------------------------------------- emulation thread
+
+extern bool rom_chosen;          // the file dialog last returned a file
+extern bool rom_loaded;          // and that file loaded
+extern bool emulation_running;   // user-interface thread only
+extern bool start_pause_pending;
+extern std::atomic<bool> fast_forward_held;
+extern Event* run_event;
+extern Event* tick_event;
+extern std::string rom_path;
+extern const Bitmap* splash_bitmap;
+extern const Bitmap* skin_bitmap;
+
+constexpr int pacing_timer_id = 1;
+constexpr int pacing_timer_period_ms = 15;
+constexpr Ticks start_pause = std::chrono::milliseconds(500);
+
+void start_services(Window* window);
+void timer_callback();
+// Returns only when end_emulation_thread asks it to.
+void emulation_thread_main(Window* window);
+void open_rom_command(Window* window);
+bool choose_rom_file(Window* window, std::string& buffer);
+void run_rom_command(Window* window);
+// The stop key: halts the thread at its wait, closes the display and
+// returns to the window.
+void stop_emulation(Window* window);
+void end_emulation_thread(Window* window);
+
+// ------------------------------------------------------ full-screen output
+
+extern GXDisplayProperties display_properties;
+extern GXKeyList key_list;
+extern Rect saved_window_rect;
+
+void enter_full_screen(Window* window);
+void leave_full_screen(Window* window);
+bool open_game_display(Window* window);
+void close_game_display();
+// frame: width x height pixels of blue, green, red bytes.
+void present_frame(Window* window, const uint8_t* frame, int x, int y, int width, int height);

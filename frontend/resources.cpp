@@ -1,0 +1,66 @@
+// The resource table of the program: strings, menu, menu bar, accelerators,
+// the about box and the pictures.
+#include "frontend/resources.h"
+
+#include "frontend/pictures.h"
+
+namespace {
+
+const StringResource strings[] = {
+    {string_title, "quillfrog"},
+    {string_class_name, "QUILLFROG"},
+    {string_file, "File"},
+    {string_about, "About"},
+    {string_version_line, "quillfrog " QUILLFROG_VERSION " for Linux"},
+    {string_web_line, "quillfrog.example.org"},
+};
+
+const PictureResource bitmaps[] = {
+    {bitmap_splash, splash_picture},
+    {bitmap_about_logo, about_logo_picture},
+    {bitmap_skin, skin_picture},
+};
+
+const PictureResource icons[] = {{icon_application, icon_picture}};
+
+const Accelerator main_accelerators[] = {
+    {accelerator_virtual_key | accelerator_control, 'A', command_about},
+    {accelerator_virtual_key | accelerator_control, 'Q', command_exit},
+};
+const AcceleratorTable accelerator_tables[] = {{accelerators_main, main_accelerators}};
+
+const MenuItem file_items[] = {
+    {"Open ROM...", command_open_rom, {}},
+    {"Run ROM", command_run_rom, {}},
+    {"", 0, {}},
+    {"Exit", command_exit, {}},
+};
+const MenuItem main_items[] = {
+    {"File", 0, file_items},
+    {"About", command_about, {}},
+};
+const MenuResource menus[] = {{menu_main, main_items}};
+
+const MenuBarButton main_bar_buttons[] = {
+    {command_file_menu, MenuBarButtonStyle::drop_down, string_file, 0},
+    {command_about, MenuBarButtonStyle::button, string_about, 1},
+};
+const MenuBarResource menu_bars[] = {{menu_bar_main, menu_main, main_bar_buttons}};
+
+const DialogControl about_controls[] = {
+    {DialogControlKind::bitmap, 0, 15, 160, 34, "", bitmap_about_logo},
+    {DialogControlKind::text, 0, 5, 78, 8, "Quillfrog for PocketPC", 0},
+    {DialogControlKind::text, 0, 55, 155, 8, "https://quillfrog.example.org", 0},
+    {DialogControlKind::text, 0, 65, 102, 8, "quillfrog.example.org/help", 0},
+    {DialogControlKind::text, 0, 82, 124, 8, "Version " QUILLFROG_VERSION " by the quillfrog team", 0},
+    {DialogControlKind::text, 0, 97, 130, 34,
+     "Thanks to everyone who took the console apart and wrote down how it works.", 0},
+};
+const DialogResource dialogs[] = {
+    {dialog_about, "About quillfrog", 160, 141, "System", 8, about_controls},
+};
+
+}  // namespace
+
+const ResourceTable program_resources{strings, bitmaps, icons, accelerator_tables,
+                                      menus, menu_bars, dialogs};

@@ -1,0 +1,44 @@
+// The program's resources: their ids, the command ids of the menu, and the
+// texts of the file dialog.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "platform/platform.h"
+
+constexpr int icon_application = 101;
+constexpr int menu_main = 102;
+constexpr int menu_bar_main = 102;
+constexpr int accelerators_main = 3;
+constexpr int dialog_about = 103;
+constexpr int bitmap_splash = 104;
+constexpr int bitmap_about_logo = 105;
+constexpr int bitmap_skin = 106;
+
+constexpr int string_title = 1;
+constexpr int string_class_name = 3;
+constexpr int string_file = 40004;
+constexpr int string_about = 40008;
+constexpr int string_version_line = 40009;
+constexpr int string_web_line = 40010;
+
+constexpr int command_exit = 1;
+constexpr int command_about = 40003;
+constexpr int command_file_menu = 40005;
+constexpr int command_open_rom = 40009;
+constexpr int command_run_rom = 40010;
+constexpr int dialog_ok = 1;
+
+// Strings are cut to this many characters when loaded.
+constexpr size_t string_capacity = 100;
+
+constexpr std::string_view rom_dialog_title = "Please choose a ROM file to load...";
+constexpr std::string_view rom_dialog_folder = ".";
+constexpr std::string_view rom_default_extension = "ngp";
+constexpr std::array<FileFilter, 2> rom_file_filters{{
+    {"NGP or NGPC Files (*.ngp;*.ngc)", "*.ngp;*.ngc"},
+    {"All Files (*.*)", "*.*"},
+}};
+
+extern const ResourceTable program_resources;

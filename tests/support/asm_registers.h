@@ -96,7 +96,9 @@ template <RegisterArg T> Bytes bit(uint8_t n, T r) { return op_on(r, 0x33, {n});
 
 // MINC1/2/4 and MDEC1/2/4 num,r: num is the modulus as the assembler writes
 // it; the instruction holds num - 1, so num = 0x10000 encodes 0xFFFF.
-template <RegisterArg T> Bytes modulo_op(uint8_t op, uint32_t num, T r) { return op_on(r, op, imm16(static_cast<uint16_t>(num - 1))); }
+template <RegisterArg T> Bytes modulo_op(uint8_t op, uint32_t num, T r) {
+    return op_on(r, op, imm16(static_cast<uint16_t>(num - 1)));
+}
 template <RegisterArg T> Bytes minc1(uint32_t num, T r) { return modulo_op(0x38, num, r); }
 template <RegisterArg T> Bytes minc2(uint32_t num, T r) { return modulo_op(0x39, num, r); }
 template <RegisterArg T> Bytes minc4(uint32_t num, T r) { return modulo_op(0x3A, num, r); }
@@ -107,12 +109,16 @@ template <RegisterArg T> Bytes mdec4(uint32_t num, T r) { return modulo_op(0x3E,
 // INC #k / DEC #k (k = 1..8), SCC cc.
 template <RegisterArg T> Bytes inc(unsigned k, T r) { return op_on(r, static_cast<uint8_t>(0x60 + (k & 7))); }
 template <RegisterArg T> Bytes dec(unsigned k, T r) { return op_on(r, static_cast<uint8_t>(0x68 + (k & 7))); }
-template <RegisterArg T> Bytes scc(Cond cc, T r) { return op_on(r, static_cast<uint8_t>(0x70 + static_cast<uint8_t>(cc))); }
+template <RegisterArg T> Bytes scc(Cond cc, T r) {
+    return op_on(r, static_cast<uint8_t>(0x70 + static_cast<uint8_t>(cc)));
+}
 
 // Register-register rows: R (operation byte) first, then r (first byte).
 // The two loads are named after their destination: ld_R(R, r) is LD R,r,
 // ld_r(r, R) is LD r,R.
-template <RegisterArg T> Bytes field_op(uint8_t base, field_t<T> R, T r) { return op_on(r, static_cast<uint8_t>(base + R)); }
+template <RegisterArg T> Bytes field_op(uint8_t base, field_t<T> R, T r) {
+    return op_on(r, static_cast<uint8_t>(base + R));
+}
 template <RegisterArg T> Bytes add(field_t<T> R, T r) { return field_op(0x80, R, r); }
 template <RegisterArg T> Bytes ld_R(field_t<T> R, T r) { return field_op(0x88, R, r); }    // LD R,r
 template <RegisterArg T> Bytes adc(field_t<T> R, T r) { return field_op(0x90, R, r); }
@@ -141,7 +147,9 @@ template <RegisterArg T> Bytes cp_imm(T r, uint32_t n) { return op_on(r, 0xCF, i
 
 // Rotates and shifts by a count byte (E8-EF, 0 = 16) or by A (F8-FF).
 // kind: 0 RLC, 1 RRC, 2 RL, 3 RR, 4 SLA, 5 SRA, 6 SLL, 7 SRL.
-template <RegisterArg T> Bytes shift_imm(unsigned kind, uint8_t n, T r) { return op_on(r, static_cast<uint8_t>(0xE8 + (kind & 7)), {n}); }
+template <RegisterArg T> Bytes shift_imm(unsigned kind, uint8_t n, T r) {
+    return op_on(r, static_cast<uint8_t>(0xE8 + (kind & 7)), {n});
+}
 template <RegisterArg T> Bytes shift_a(unsigned kind, T r) { return op_on(r, static_cast<uint8_t>(0xF8 + (kind & 7))); }
 template <RegisterArg T> Bytes rlc_imm(uint8_t n, T r) { return shift_imm(0, n, r); }
 template <RegisterArg T> Bytes rrc_imm(uint8_t n, T r) { return shift_imm(1, n, r); }

@@ -298,6 +298,18 @@ TEST_F(ByteRegisterTest, SccDjnzAndDaa) {
     });
 }
 
+// A countdown loop: the taken DJNZ lands back on the ADD, the last one falls
+// through onto the byte after the loop.
+TEST_F(ByteRegisterTest, DjnzLoopSumsACountdown) {
+    Bytes program = cat({ld_imm(B, 5), ld_imm(A, 0), add(A, B), djnz(B, -5)});
+    prepare(program, 0, {{XWA, 0}, {XBC, 0}}, spare_bits);
+    step(2 + 2 * 5);
+    EXPECT_EQ(status(), "");
+    EXPECT_EQ(cpu.xwa[0], 15u);
+    EXPECT_EQ(cpu.xbc[0], 0u);
+    EXPECT_EQ(cpu.pc, origin + program.size());
+}
+
 // The operation bytes without a row, and the multiply and divide forms with
 // an immediate that are excluded.
 const std::set<uint8_t>& not_emulated_bytes() {

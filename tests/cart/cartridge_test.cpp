@@ -233,10 +233,12 @@ TEST_F(CartridgeTest, FileThatCannotBeLoadedChangesNothing) {
         {"directory", (dir / "folder.ngc").string()},
         {"empty name", ""},
     };
-    // A pipe opens for reading but has no size: seeking in it fails.
+    // A pipe opens for reading but has no size: seeking in it fails. Its
+    // write end is closed first, so a read from it ends instead of waiting.
     int pipe_ends[2];
     ASSERT_EQ(::pipe(pipe_ends), 0);
     ASSERT_EQ(::write(pipe_ends[1], "\x01\x02\x03", 3), 3);
+    ::close(pipe_ends[1]);
     fs::path pipe_name = "/proc/self/fd/" + std::to_string(pipe_ends[0]);
     if (fs::exists(pipe_name)) cases.push_back({"size cannot be found", pipe_name.string()});
 
@@ -253,7 +255,6 @@ TEST_F(CartridgeTest, FileThatCannotBeLoadedChangesNothing) {
         EXPECT_EQ(info_texts(), texts) << c.name;
     }
     ::close(pipe_ends[0]);
-    ::close(pipe_ends[1]);
     EXPECT_FALSE(load_cartridge(nullptr));
     EXPECT_FALSE(open_cartridge(nullptr));
 }
@@ -284,19 +285,43 @@ TEST_F(CartridgeTest, Utf16NamesOfAnyLengthAreOpened) {
     }
 }
 
+// Each 16-bit unit encoded on its own, as a converter that lets lone
+// surrogates through would write them.
+std::string units_as_utf8(const std::u16string& name) {
+    std::string out;
+    for (char16_t u : name) {
+        if (u < 0x80) {
+            out += static_cast<char>(u);
+        } else if (u < 0x800) {
+            out += static_cast<char>(0xC0 | (u >> 6));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (u >> 12));
+            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+    return out;
+}
+
 TEST_F(CartridgeTest, NameWithALoneSurrogateIsRefused) {
     fs::path good = write("good.ngc", image_with({"GOOD", 0x200040, 0, 0x0001, 0, 0x10, "GOOD GAME"}));
     ASSERT_TRUE(load_cartridge(good.c_str()));
-    std::u16string base = (dir / "bad").u16string();
     const NameCase cases[] = {
-        {"high surrogate before a letter", base + char16_t(0xD83D) + u"x.ngc"},
-        {"high surrogate at the end", base + char16_t(0xD83D)},
-        {"low surrogate alone", base + char16_t(0xDC38) + u".ngc"},
-        {"two high surrogates", base + char16_t(0xD83D) + char16_t(0xD83D) + u".ngc"},
+        {"high surrogate before a letter", u"bad" + std::u16string(1, 0xD83D) + u"x.ngc"},
+        {"high surrogate at the end", u"bad" + std::u16string(1, 0xD83D)},
+        {"low surrogate alone", u"bad" + std::u16string(1, 0xDC38) + u".ngc"},
+        {"low surrogate before a high one",
+         u"bad" + std::u16string{char16_t(0xDC38), char16_t(0xD83D)} + u".ngc"},
+        {"two high surrogates", u"bad" + std::u16string{char16_t(0xD83D), char16_t(0xD83D)} + u".ngc"},
     };
     for (const NameCase& c : cases) {
+        // A file under the name a careless conversion would produce, so that
+        // opening it would show.
+        write(units_as_utf8(c.file_name), image_with({}, 0x40));
+        std::u16string full = dir.u16string() + u"/" + c.file_name;
         low_memory[0x1234] = 0x77;
-        EXPECT_FALSE(open_cartridge(c.file_name.c_str())) << c.name;
+        EXPECT_FALSE(open_cartridge(full.c_str())) << c.name;
         EXPECT_EQ(low_memory[0x1234], 0x77) << c.name << ": memory was cleared";
         EXPECT_EQ(cartridge_size, 0x40) << c.name;
     }

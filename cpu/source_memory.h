@@ -39,6 +39,7 @@ void write_operand(uint32_t address, T v) {
 
 template <class T>
 T fetch_immediate() {
+    static_assert(sizeof(T) <= 2, "no long immediates in the source-memory groups");
     if constexpr (sizeof(T) == 1) return fetch8();
     else return fetch16();
 }

@@ -224,6 +224,8 @@ TEST_F(ByteSourceTest, LoadsExchangeDigitsAndCopies) {
          .f_after = 0xFF},
         {.name = "LD (0x1234),(XHL)", .before = {hl_6000}, .memory = {{0x6000, {0x5A}}},
          .program = copy_to8(0x1234, at_hl), .pc = 4, .memory_after = {{0x1234, {0x5A}}}},
+        {.name = "LD (0xFFF0),(XHL) takes the address unsigned", .before = {hl_6000}, .memory = {{0x6000, {0x5A}}},
+         .program = copy_to8(0xFFF0, at_hl), .pc = 4, .memory_after = {{0xFFF0, {0x5A}}}},
         {.name = "LD (0x6100),(0x6000)", .memory = {{0x6000, {0xA5}}},
          .program = copy_to8(0x6100, abs16(0x6000)), .pc = 6, .memory_after = {{0x6100, {0xA5}}}},
         {.name = "PUSH (XHL)", .before = {hl_6000}, .memory = {{0x6000, {0x77}}}, .program = push_mem(at_hl),
@@ -328,6 +330,19 @@ TEST_F(ByteSourceTest, BlockCompare) {
          .memory = bytes, .program = cpir(at_hl), .pc = 2, .after = {{XHL, 0x6003}, {XBC, 2}},
          .f_after = sp | z_ | v_ | n_, .ticks = 4},
     });
+}
+
+// A reported instruction stays where it is: the next step runs it again,
+// with the same report and another (R+) step.
+TEST_F(ByteSourceTest, ReportedInstructionRunsAgainAndStepsAgain) {
+    Program p;
+    p << ldir(post_inc(code32(XIY), 2));
+    load(p);
+    cpu.xiy = 0x6000;
+    step(2);
+    EXPECT_EQ(status(), wrong_instruction(origin + 2, 0xC5, 0x11));
+    EXPECT_EQ(cpu.pc, origin);
+    EXPECT_EQ(cpu.xiy, 0x6004u);
 }
 
 // Every operation byte without a row: reported with the operation byte's

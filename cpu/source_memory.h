@@ -166,10 +166,16 @@ inline bool block_pointers(uint32_t*& source, uint32_t*& destination) {
     }
 }
 
+// The pointer step of one element, as a 32-bit sum that wraps.
+template <class T>
+uint32_t element_step(bool downward) {
+    return downward ? 0u - uint32_t(sizeof(T)) : uint32_t(sizeof(T));
+}
+
 template <class T>
 void transfer_step(uint32_t& source, uint32_t& destination, bool downward) {
     for (uint32_t i = 0; i < sizeof(T); ++i) mem_write8(destination + i, mem_read8(source + i));
-    uint32_t step = downward ? 0u - uint32_t(sizeof(T)) : uint32_t(sizeof(T));
+    uint32_t step = element_step<T>(downward);
     source += step;
     destination += step;
     set_block_count(static_cast<uint16_t>(block_count() - 1));
@@ -209,7 +215,7 @@ bool transfer_repeated(bool downward) {
 template <class T>
 void compare_repeated(bool downward) {
     uint32_t p = decode.effective_address;
-    uint32_t step = downward ? 0u - uint32_t(sizeof(T)) : uint32_t(sizeof(T));
+    uint32_t step = element_step<T>(downward);
     bool moves_register = (decode.first_byte & 0xC8) == 0x80;
     T a = 0, m = 0;
     auto compare_at = [&](uint32_t address) {

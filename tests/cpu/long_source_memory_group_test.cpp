@@ -19,7 +19,6 @@ constexpr uint8_t sp = spare_bits;
 const RegValue iy_6000 = {XIY, 0x6000};
 const Mem at_iy = ind(XIY);   // A5: one addressing byte, PC ends at origin + 2
 
-
 class LongSourceTest : public SourceMemoryTest {};
 
 TEST_F(LongSourceTest, ArithmeticFamiliesInBothOperandOrders) {

@@ -1,7 +1,7 @@
 // Pacing the emulation to the console's own speed: the console runs at
 // 6.144 MHz with 515 cycles a line, and the scanline clock ticks 16 times a
-// line, so a second of console time is 190,872 ticks (3,168 ticks a frame,
-// about 60.25 frames a second).
+// line, so a frame of 3,168 ticks lasts 16.6 ms (about 60.25 frames a
+// second).
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,40 @@
+// The desktop program: Qt on the calling thread, the front end with the
+// platform's message loop on a thread of its own.
+#pragma once
+
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/qt/qt_backend.h"
+
+class DesktopSession {
+public:
+    // On the Qt thread, with the QApplication made.
+    explicit DesktopSession(const QString& instance_name = default_instance_name());
+    // Waits for the program to end, so it is to be ended first.
+    ~DesktopSession();
+
+    // Starts the front end. A cartridge given here is opened and run as
+    // soon as the window is there.
+    void start(const std::optional<std::string>& cartridge);
+    // Opens and runs a cartridge as if it were chosen with "Open ROM..."
+    // and then "Run ROM".
+    void open_and_run(const std::string& path);
+
+    bool finished() const { return finished_; }
+    int exit_code() const { return exit_code_; }
+    QtBackend& backend() { return backend_; }
+
+    // Called on the Qt thread once the program has ended.
+    std::function<void(int exit_code)> on_finished;
+
+private:
+    QtBackend backend_;
+    std::thread program_;
+    std::atomic<bool> finished_ = false;
+    std::atomic<int> exit_code_ = 0;
+};

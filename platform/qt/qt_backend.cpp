@@ -1,0 +1,319 @@
+#include "platform/qt/qt_backend.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <memory>
+#include <vector>
+
+#include "platform/qt/gui_thread.h"
+
+namespace {
+
+// Menu-bar labels are string resources cut to this length.
+constexpr size_t label_length = 100;
+// The shell's done button sends the dialog command 1 (OK).
+constexpr int done_command = 1;
+// Dialog resources are laid out in dialog units: 160 of them span the
+// device screen, shown here at twice its size.
+constexpr int pixels_per_dialog_unit = 3;
+
+QString text_of(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+QImage image_of(const Bitmap& bitmap) {
+    QImage image(bitmap.width, bitmap.height, QImage::Format_RGB16);
+    for (int y = 0; y < bitmap.height; ++y)
+        std::copy_n(&bitmap.pixels[size_t(y) * bitmap.width], bitmap.width,
+                    reinterpret_cast<Colour*>(image.scanLine(y)));
+    return image;
+}
+
+// A Qt file-dialog filter for a description and its ';'-separated
+// patterns. Qt reads the patterns from the last parentheses; the dialog
+// shows only the description (HideNameFilterDetails). "*.*" means every
+// file, as "*" does here.
+QString name_filter(const FileFilter& filter) {
+    QStringList patterns = text_of(filter.pattern).split(';', Qt::SkipEmptyParts);
+    for (QString& p : patterns)
+        if (p == "*.*") p = "*";
+    return text_of(filter.description) + " (" + patterns.join(' ') + ")";
+}
+
+// The menu bar as read from the resources on the message-loop thread.
+struct MenuEntry {
+    QString text;
+    int command;   // 0 with an empty text: a separator
+};
+struct MenuButton {
+    QString label;
+    int command;
+    bool drop_down;
+    std::vector<MenuEntry> entries;
+};
+
+QAction* command_action(QAction* action, int command) {
+    QObject::connect(action, &QAction::triggered, [command] { deliver_command(command); });
+    return action;
+}
+
+// A dialog whose close button, Escape key and done button all send the
+// done command; the program closes it.
+class PlatformDialog : public QDialog {
+public:
+    PlatformDialog(Window* window, QWidget* parent) : QDialog(parent), window_(window) {}
+    void reject() override { deliver_dialog_command(window_, done_command); }
+
+private:
+    Window* window_;
+};
+
+struct DialogItem {
+    DialogControlKind kind;
+    QRect rect;
+    QString text;
+    QImage picture;
+};
+
+}  // namespace
+
+QtBackend::QtBackend(const QString& instance_name) : instance_(instance_name) {
+    install_backend(this);
+    instance_.on_activate = [this] { bring_to_front(); };
+}
+
+QtBackend::~QtBackend() { install_backend(nullptr); }
+
+void QtBackend::answer_next_file_dialog(std::string path) {
+    std::lock_guard lock(mutex_);
+    file_answers_.push_back(std::move(path));
+}
+
+void QtBackend::when_started(std::function<void()> action) {
+    std::lock_guard lock(mutex_);
+    start_actions_.push_back(std::move(action));
+}
+
+void QtBackend::close_dialogs() {
+    run_on_gui([this] {
+        for (QDialog* dialog : window_.findChildren<QDialog*>())
+            if (dialog->isVisible()) dialog->reject();
+    });
+}
+
+void QtBackend::bring_to_front() {
+    if (window_.isMinimized()) window_.showNormal();
+    window_.show();
+    window_.raise();
+    window_.activateWindow();
+}
+
+// ------------------------------------------------------------- the window
+
+void QtBackend::screen_changed() {
+    // One repaint stands for every change made before it runs.
+    if (repaint_pending_.exchange(true)) return;
+    post_to_gui([this] {
+        repaint_pending_ = false;
+        window_.view()->update();
+    });
+}
+
+void QtBackend::window_changed(Window* window) {
+    if (!is_window_alive(window)) return;
+    QString title = QString::fromStdString(window_title(window));
+    post_to_gui([this, title] {
+        window_.setWindowTitle(title);
+        if (window_shown_) return;
+        window_shown_ = true;
+        window_.resize(window_.sizeHint());
+        window_.show();
+    });
+}
+
+// --------------------------------------------------------------- the shell
+
+bool QtBackend::create_menu_bar(Window*, const MenuBarResource& bar, const MenuResource& menu,
+                                Instance instance) {
+    std::vector<MenuButton> buttons;
+    for (const MenuBarButton& b : bar.buttons) {
+        MenuButton button{QString::fromStdString(load_string(instance, b.label, label_length)),
+                          b.command, b.style == MenuBarButtonStyle::drop_down, {}};
+        if (button.drop_down && b.submenu >= 0 && size_t(b.submenu) < menu.items.size())
+            for (const MenuItem& item : menu.items[size_t(b.submenu)].items)
+                button.entries.push_back({text_of(item.text), item.command});
+        buttons.push_back(std::move(button));
+    }
+    post_to_gui([this, buttons] {
+        QMenuBar* menu_bar = window_.menuBar();
+        menu_bar->clear();
+        for (const MenuButton& button : buttons) {
+            if (!button.drop_down) {
+                command_action(menu_bar->addAction(button.label), button.command);
+                continue;
+            }
+            QMenu* popup = menu_bar->addMenu(button.label);
+            for (const MenuEntry& entry : button.entries) {
+                if (entry.text.isEmpty() && entry.command == 0)
+                    popup->addSeparator();
+                else
+                    command_action(popup->addAction(entry.text), entry.command);
+            }
+        }
+        menu_bar->show();
+    });
+    return true;
+}
+
+void QtBackend::show_menu_bar(bool show) {
+    post_to_gui([this, show] { window_.menuBar()->setVisible(show); });
+}
+
+void QtBackend::destroy_menu_bar() {
+    post_to_gui([this] {
+        window_.menuBar()->clear();
+        window_.menuBar()->hide();
+    });
+}
+
+// ----------------------------------------------------------------- dialogs
+
+void QtBackend::show_dialog(Window* dialog, const DialogResource& resource, Instance instance) {
+    std::vector<DialogItem> items;
+    for (const DialogControl& c : resource.controls) {
+        DialogItem item{c.kind,
+                        QRect(c.x * pixels_per_dialog_unit, c.y * pixels_per_dialog_unit,
+                              c.width * pixels_per_dialog_unit, c.height * pixels_per_dialog_unit),
+                        text_of(c.text), {}};
+        if (c.kind == DialogControlKind::bitmap)
+            if (const Bitmap* b = load_bitmap(instance, c.bitmap)) item.picture = image_of(*b);
+        items.push_back(std::move(item));
+    }
+    QString caption = text_of(resource.caption);
+    QSize size(resource.width * pixels_per_dialog_unit, resource.height * pixels_per_dialog_unit);
+    bool done_button = dialog_has_done_button(dialog);
+    post_to_gui([this, dialog, items, caption, size, done_button] {
+        auto* box = new PlatformDialog(dialog, &window_);
+        box->setWindowTitle(caption);
+        auto* page = new QWidget(box);
+        page->setFixedSize(size);
+        for (const DialogItem& item : items) {
+            auto* label = new QLabel(page);
+            label->setGeometry(item.rect);
+            if (item.kind == DialogControlKind::bitmap) {
+                label->setPixmap(QPixmap::fromImage(item.picture.scaled(
+                    item.rect.size(), Qt::KeepAspectRatio, Qt::FastTransformation)));
+            } else {
+                label->setText(item.text);
+                label->setWordWrap(true);
+                label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            }
+        }
+        int height = size.height();
+        if (done_button) {
+            auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, box);
+            QObject::connect(buttons, &QDialogButtonBox::accepted, box, &PlatformDialog::reject);
+            buttons->setGeometry(0, height, size.width(), buttons->sizeHint().height());
+            height += buttons->sizeHint().height();
+        }
+        box->setFixedSize(size.width(), height);
+        dialogs_[dialog] = box;
+        box->open();
+    });
+}
+
+void QtBackend::close_dialog(Window* dialog) {
+    post_to_gui([this, dialog] {
+        auto it = dialogs_.find(dialog);
+        if (it == dialogs_.end()) return;
+        it->second->hide();
+        it->second->deleteLater();
+        dialogs_.erase(it);
+    });
+}
+
+void QtBackend::show_message(Window*, std::string_view text, std::string_view caption) {
+    auto read = std::make_shared<Reply<bool>>();
+    post_to_gui([this, read, text = text_of(text), caption = text_of(caption)] {
+        auto* box = new QMessageBox(QMessageBox::Information, caption, text, QMessageBox::Ok, &window_);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(box, &QDialog::finished, [read] { read->give(true); });
+        QObject::connect(box, &QObject::destroyed, [read] { read->give(true); });
+        box->open();
+    });
+    read->wait();
+}
+
+std::optional<std::string> QtBackend::choose_open_file(const OpenFileName& request) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!file_answers_.empty()) {
+            std::string path = std::move(file_answers_.front());
+            file_answers_.pop_front();
+            return path;
+        }
+    }
+    QStringList filters;
+    for (const FileFilter& f : request.filters) filters.push_back(name_filter(f));
+    int selected = request.filter_index - 1;
+    auto chosen = std::make_shared<Reply<std::optional<std::string>>>();
+    post_to_gui([this, chosen, filters, selected, title = text_of(request.title),
+                 folder = text_of(request.initial_dir), file = QFile::decodeName(request.file.c_str()),
+                 suffix = text_of(request.default_ext), must_exist = request.path_must_exist] {
+        auto* dialog = new QFileDialog(&window_, title);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        // Qt's own dialog everywhere: a desktop's native one ignores the
+        // hidden filter details.
+        dialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        dialog->setFileMode(must_exist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        dialog->setNameFilters(filters);
+        if (selected >= 0 && selected < filters.size()) dialog->selectNameFilter(filters[selected]);
+        dialog->setDirectory(QDir(folder).absolutePath());
+        // The name chosen last time is offered again.
+        if (!file.isEmpty()) dialog->selectFile(file);
+        dialog->setDefaultSuffix(suffix);
+        QObject::connect(dialog, &QDialog::finished, [dialog, chosen](int result) {
+            QStringList files = dialog->selectedFiles();
+            if (result == QDialog::Accepted && !files.isEmpty())
+                chosen->give(QFile::encodeName(files.first()).toStdString());
+            else
+                chosen->give(std::nullopt);
+        });
+        QObject::connect(dialog, &QObject::destroyed, [chosen] { chosen->give(std::nullopt); });
+        dialog->open();
+    });
+    return chosen->wait();
+}
+
+// --------------------------------------------------- single instance, keys
+
+bool QtBackend::other_instance_running(std::string_view, std::string_view) {
+    // The socket's name stands for the program's class and title.
+    return run_on_gui([this] { return instance_.other_copy_running(); });
+}
+
+void QtBackend::activate_other_instance() {
+    run_on_gui([this] { instance_.activate_other_copy(); });
+}
+
+GXKeyList QtBackend::default_keys() {
+    return {{key_up, {}}, {key_down, {}}, {key_left, {}}, {key_right, {}},
+            {'Z', {}},    {'X', {}},      {key_escape, {}}, {key_return, {}}};
+}
+
+bool QtBackend::idle() {
+    std::function<void()> action;
+    {
+        std::lock_guard lock(mutex_);
+        if (start_actions_.empty()) return false;
+        action = std::move(start_actions_.front());
+        start_actions_.pop_front();
+    }
+    action();
+    return true;
+}

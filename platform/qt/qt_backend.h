@@ -1,0 +1,74 @@
+// The desktop backend on Qt 6 Widgets: one window shows the device screen
+// scaled up, the menu bar is Qt's, dialogs and the file dialog are Qt's,
+// and the keyboard stands in for the device keys (arrows, Z for A, X for B,
+// Return for start, Escape for the stop key).
+//
+// Qt runs on the main thread and the platform's message loop on another;
+// the backend's calls arrive on the message-loop thread (screen_changed
+// also on the emulation thread) and are carried out on the Qt thread in
+// the order they were made. Calls that need an answer wait for it; dialogs
+// do not run nested event loops, so the Qt thread never waits for the
+// program.
+#pragma once
+
+#include <QString>
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/qt/screen_view.h"
+#include "platform/qt/single_instance.h"
+
+class QDialog;
+
+class QtBackend : public Backend {
+public:
+    // Installs itself; on the Qt thread, with the QApplication made.
+    // `instance_name` is the socket of the single-instance check.
+    explicit QtBackend(const QString& instance_name);
+    ~QtBackend() override;
+
+    DesktopWindow& window() { return window_; }
+
+    // The next file dialog is answered with `path` without being shown.
+    void answer_next_file_dialog(std::string path);
+    // Runs `action` once on the message-loop thread, when the loop first
+    // has nothing to do: the program's window exists by then.
+    void when_started(std::function<void()> action);
+    // Ends the open dialogs as their close button would.
+    void close_dialogs();
+
+    void screen_changed() override;
+    void window_changed(Window* window) override;
+    bool create_menu_bar(Window* parent, const MenuBarResource& bar, const MenuResource& menu,
+                         Instance instance) override;
+    void show_menu_bar(bool show) override;
+    void destroy_menu_bar() override;
+    void show_dialog(Window* dialog, const DialogResource& resource, Instance instance) override;
+    void close_dialog(Window* dialog) override;
+    void show_message(Window* owner, std::string_view text, std::string_view caption) override;
+    std::optional<std::string> choose_open_file(const OpenFileName& request) override;
+    bool other_instance_running(std::string_view class_name, std::string_view title) override;
+    void activate_other_instance() override;
+    GXKeyList default_keys() override;
+    bool idle() override;
+
+private:
+    void bring_to_front();
+
+    DesktopWindow window_;
+    SingleInstance instance_;
+    std::atomic<bool> repaint_pending_ = false;
+
+    // On the Qt thread only.
+    std::map<Window*, QDialog*> dialogs_;
+    bool window_shown_ = false;
+
+    std::mutex mutex_;   // guards the two below
+    std::deque<std::string> file_answers_;
+    std::deque<std::function<void()>> start_actions_;
+};

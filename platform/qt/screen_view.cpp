@@ -1,0 +1,115 @@
+#include "platform/qt/screen_view.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/backend.h"
+
+namespace {
+
+const QColor surround(32, 32, 32);
+
+// The dropped file: the first URL, if it names a local file.
+QString dropped_file(const QMimeData* data) {
+    if (!data || !data->hasUrls() || data->urls().isEmpty()) return {};
+    const QUrl& url = data->urls().first();
+    return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+}  // namespace
+
+std::optional<int16_t> virtual_key(int qt_key) {
+    switch (qt_key) {
+    case Qt::Key_Left: return key_left;
+    case Qt::Key_Up: return key_up;
+    case Qt::Key_Right: return key_right;
+    case Qt::Key_Down: return key_down;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return key_return;
+    case Qt::Key_Escape: return key_escape;
+    case Qt::Key_Tab: return key_tab;
+    default: break;
+    }
+    // Space, digits and letters have their ASCII codes in both worlds.
+    if (qt_key == Qt::Key_Space || (qt_key >= Qt::Key_0 && qt_key <= Qt::Key_9) ||
+        (qt_key >= Qt::Key_A && qt_key <= Qt::Key_Z))
+        return static_cast<int16_t>(qt_key);
+    return std::nullopt;
+}
+
+QRect picture_rect(QSize size) {
+    double fit = std::min(double(size.width()) / device_screen_width,
+                          double(size.height()) / device_screen_height);
+    double scale = fit >= 1 ? std::floor(fit) : fit;
+    int width = static_cast<int>(device_screen_width * scale);
+    int height = static_cast<int>(device_screen_height * scale);
+    return {(size.width() - width) / 2, (size.height() - height) / 2, width, height};
+}
+
+ScreenView::ScreenView(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMinimumSize(device_screen_width / 2, device_screen_height / 2);
+}
+
+QSize ScreenView::sizeHint() const {
+    return {default_scale * device_screen_width, default_scale * device_screen_height};
+}
+
+bool ScreenView::event(QEvent* e) {
+    // All keys are the device's, Tab included: none moves the focus.
+    if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+        key(static_cast<QKeyEvent*>(e), e->type() == QEvent::KeyPress);
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+void ScreenView::key(QKeyEvent* e, bool down) {
+    if (e->isAutoRepeat()) return;
+    if (e->key() == Qt::Key_F11) {
+        // The desktop's own full screen, apart from the device's.
+        if (down) window()->isFullScreen() ? window()->showNormal() : window()->showFullScreen();
+        return;
+    }
+    if (std::optional<int16_t> code = virtual_key(e->key()))
+        deliver_key(*code, down, (e->modifiers() & Qt::ControlModifier) != 0);
+}
+
+void ScreenView::paintEvent(QPaintEvent*) {
+    std::vector<Colour> pixels = copy_screen();
+    QImage screen(reinterpret_cast<const uchar*>(pixels.data()), device_screen_width,
+                  device_screen_height, device_screen_width * int(sizeof(Colour)), QImage::Format_RGB16);
+    QPainter painter(this);
+    painter.fillRect(rect(), surround);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(picture_rect(size()), screen);
+}
+
+void ScreenView::dragEnterEvent(QDragEnterEvent* e) {
+    if (!dropped_file(e->mimeData()).isEmpty()) e->acceptProposedAction();
+}
+
+void ScreenView::dropEvent(QDropEvent* e) {
+    QString file = dropped_file(e->mimeData());
+    if (file.isEmpty() || !on_file_dropped) return;
+    e->acceptProposedAction();
+    on_file_dropped(file);
+}
+
+DesktopWindow::DesktopWindow() : view_(new ScreenView) {
+    setCentralWidget(view_);
+    view_->setFocus();
+}
+
+void DesktopWindow::closeEvent(QCloseEvent* e) {
+    e->ignore();
+    deliver_command(quit_command);
+}

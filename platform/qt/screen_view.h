@@ -1,0 +1,50 @@
+// The desktop window: the device screen scaled up with square pixels, the
+// keyboard as the device's keys, and cartridge files dropped on it.
+#pragma once
+
+#include <QMainWindow>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+// The virtual-key code of a Qt key, or nothing for keys the device lacks.
+std::optional<int16_t> virtual_key(int qt_key);
+
+// Where the screen goes in a view of `size`: as large as fits with its
+// aspect kept, by a whole factor whenever the view holds it once, centred.
+QRect picture_rect(QSize size);
+
+constexpr int default_scale = 2;
+
+class ScreenView : public QWidget {
+public:
+    explicit ScreenView(QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+    // Called with the local path of a file dropped on the view.
+    std::function<void(const QString&)> on_file_dropped;
+
+protected:
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+
+private:
+    void key(QKeyEvent* e, bool down);
+};
+
+// Closing the window asks the program to quit, which it does through its
+// own Exit command.
+class DesktopWindow : public QMainWindow {
+public:
+    DesktopWindow();
+    ScreenView* view() const { return view_; }
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    ScreenView* view_;
+};

@@ -190,7 +190,7 @@ bool peek_message(Msg& message);
 // A key-down matching an entry of the table becomes that command, sent to
 // `window`; true when it did.
 bool translate_accelerator(Window* window, const AcceleratorTable* table, const Msg& message);
-// Posts a character message after a key-down of a printable key.
+// Posts a character message after the key-down of a letter, digit or space.
 void translate_message(const Msg& message);
 void dispatch_message(const Msg& message);
 

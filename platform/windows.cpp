@@ -314,7 +314,8 @@ bool translate_accelerator(Window* window, const AcceleratorTable* table, const 
 void translate_message(const Msg& message) {
     if (message.message != Message::key_down) return;
     auto code = static_cast<int16_t>(message.wparam & 0xFFFF);
-    if (code >= key_space && code <= 'Z')
+    bool printable = code == key_space || (code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z');
+    if (printable)
         post_message(message.window, Message::character, static_cast<uintptr_t>(code), 0);
 }
 

@@ -105,6 +105,12 @@ void QtBackend::close_dialogs() {
     });
 }
 
+void QtBackend::uncovered(Window* window) {
+    // On the device a dialog covers the program's window, which repaints
+    // when the dialog goes; here the dialog is a window of its own.
+    if (window && is_window_alive(window)) invalidate_window(window, true);
+}
+
 void QtBackend::bring_to_front() {
     if (window_.isMinimized()) window_.showNormal();
     window_.show();
@@ -125,9 +131,11 @@ void QtBackend::screen_changed() {
 
 void QtBackend::window_changed(Window* window) {
     if (!is_window_alive(window)) return;
+    if (!shown_window_) shown_window_ = window;
     QString title = QString::fromStdString(window_title(window));
     post_to_gui([this, title] {
         window_.setWindowTitle(title);
+        window_.view()->show_taskbar(!full_screen_, title);
         if (window_shown_) return;
         window_shown_ = true;
         window_.resize(window_.sizeHint());
@@ -167,6 +175,13 @@ bool QtBackend::create_menu_bar(Window*, const MenuBarResource& bar, const MenuR
         menu_bar->show();
     });
     return true;
+}
+
+void QtBackend::set_full_screen(bool full) {
+    post_to_gui([this, full] {
+        full_screen_ = full;
+        window_.view()->show_taskbar(!full, window_.windowTitle());
+    });
 }
 
 void QtBackend::show_menu_bar(bool show) {
@@ -227,6 +242,7 @@ void QtBackend::show_dialog(Window* dialog, const DialogResource& resource, Inst
 }
 
 void QtBackend::close_dialog(Window* dialog) {
+    uncovered(shown_window_);
     post_to_gui([this, dialog] {
         auto it = dialogs_.find(dialog);
         if (it == dialogs_.end()) return;
@@ -236,7 +252,7 @@ void QtBackend::close_dialog(Window* dialog) {
     });
 }
 
-void QtBackend::show_message(Window*, std::string_view text, std::string_view caption) {
+void QtBackend::show_message(Window* owner, std::string_view text, std::string_view caption) {
     auto read = std::make_shared<Reply<bool>>();
     post_to_gui([this, read, text = text_of(text), caption = text_of(caption)] {
         auto* box = new QMessageBox(QMessageBox::Information, caption, text, QMessageBox::Ok, &window_);
@@ -246,6 +262,7 @@ void QtBackend::show_message(Window*, std::string_view text, std::string_view ca
         box->open();
     });
     read->wait();
+    uncovered(owner);
 }
 
 std::optional<std::string> QtBackend::choose_open_file(const OpenFileName& request) {
@@ -287,7 +304,9 @@ std::optional<std::string> QtBackend::choose_open_file(const OpenFileName& reque
         QObject::connect(dialog, &QObject::destroyed, [chosen] { chosen->give(std::nullopt); });
         dialog->open();
     });
-    return chosen->wait();
+    std::optional<std::string> file = chosen->wait();
+    uncovered(request.owner);
+    return file;
 }
 
 // --------------------------------------------------- single instance, keys

@@ -46,6 +46,7 @@ public:
     void window_changed(Window* window) override;
     bool create_menu_bar(Window* parent, const MenuBarResource& bar, const MenuResource& menu,
                          Instance instance) override;
+    void set_full_screen(bool full) override;
     void show_menu_bar(bool show) override;
     void destroy_menu_bar() override;
     void show_dialog(Window* dialog, const DialogResource& resource, Instance instance) override;
@@ -59,14 +60,17 @@ public:
 
 private:
     void bring_to_front();
+    void uncovered(Window* window);
 
     DesktopWindow window_;
     SingleInstance instance_;
     std::atomic<bool> repaint_pending_ = false;
+    Window* shown_window_ = nullptr;   // message-loop thread only
 
     // On the Qt thread only.
     std::map<Window*, QDialog*> dialogs_;
     bool window_shown_ = false;
+    bool full_screen_ = false;
 
     std::mutex mutex_;   // guards the two below
     std::deque<std::string> file_answers_;

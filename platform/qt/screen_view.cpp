@@ -14,6 +14,7 @@
 namespace {
 
 const QColor surround(32, 32, 32);
+const QColor taskbar_colour(16, 40, 96);
 
 // The dropped file: the first URL, if it names a local file.
 QString dropped_file(const QMimeData* data) {
@@ -90,7 +91,21 @@ void ScreenView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), surround);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(picture_rect(size()), screen);
+    QRect picture = picture_rect(size());
+    painter.drawImage(picture, screen);
+    if (!taskbar_shown_) return;
+    QRect bar(picture.left(), picture.top(), picture.width(),
+              picture.height() * taskbar_height / device_screen_height);
+    painter.fillRect(bar, taskbar_colour);
+    painter.setPen(Qt::white);
+    painter.drawText(bar.adjusted(bar.height() / 3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                     taskbar_title_);
+}
+
+void ScreenView::show_taskbar(bool show, const QString& title) {
+    taskbar_shown_ = show;
+    taskbar_title_ = title;
+    update();
 }
 
 void ScreenView::dragEnterEvent(QDragEnterEvent* e) {

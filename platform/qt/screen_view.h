@@ -25,6 +25,10 @@ public:
     // Called with the local path of a file dropped on the view.
     std::function<void(const QString&)> on_file_dropped;
 
+    // The device's taskbar across the top of the screen, showing the
+    // program's title; full screen hides it.
+    void show_taskbar(bool show, const QString& title);
+
 protected:
     bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
@@ -33,6 +37,9 @@ protected:
 
 private:
     void key(QKeyEvent* e, bool down);
+
+    bool taskbar_shown_ = true;
+    QString taskbar_title_;
 };
 
 // Closing the window asks the program to quit, which it does through its

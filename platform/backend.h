@@ -87,7 +87,7 @@ std::vector<Colour> copy_screen();
 // The raw display memory and the byte offset of pixel (0, 0) in it.
 std::vector<uint8_t> copy_display_memory();
 size_t display_origin();
-// The backend's view of the display: open, and inside begin/end draw.
+// Whether the game display is open.
 bool display_open();
 
 // A clock that moves only when told, for deterministic timing.

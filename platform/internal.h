@@ -38,11 +38,6 @@ Backend& backend();
 
 // Time under the kernel lock.
 Ticks now_locked();
-// Waits under the kernel lock until pred() holds (true) or the deadline
-// passes (false); the manual clock's deadlines pass only when it advances.
-template <class Predicate>
-bool wait_until(std::unique_lock<std::mutex>& lock, Ticks deadline, Predicate pred);
-
 // Per-file parts of install_backend.
 void reset_clock();
 void reset_windows();
@@ -50,19 +45,18 @@ void reset_shell();
 void reset_screen();
 void reset_resources();
 
-// The window that receives key messages.
+// The window that receives key messages; called with the kernel lock held.
 Window* focus_window();
 // The window that owns the menu bar, or null; called with the kernel lock
 // held.
 Window* menu_bar_owner();
 
-}  // namespace platform_detail
-
-namespace platform_detail {
-
+// The clock's mode and the real time of a deadline, under the kernel lock.
 bool manual_clock_locked();
 std::chrono::steady_clock::time_point real_time_of(Ticks t);
 
+// Waits under the kernel lock until pred() holds (true) or the deadline
+// passes (false); the manual clock's deadlines pass only when it advances.
 template <class Predicate>
 bool wait_until(std::unique_lock<std::mutex>& lock, Ticks deadline, Predicate pred) {
     while (!pred()) {

@@ -68,6 +68,14 @@ TEST_F(EventsTest, ASleepEndsAtItsDeadlineOnTheManualClock) {
     EXPECT_EQ(event_state(event).deadline, forever);
 }
 
+TEST_F(EventsTest, OnTheRealClockASleepEndsByItself) {
+    use_manual_clock(false);
+    set_event(event);
+    Ticks start = clock_now();
+    EXPECT_TRUE(sleep_while_set(event, start + milliseconds(2)));
+    EXPECT_GE(clock_now(), start + milliseconds(2));
+}
+
 TEST_F(EventsTest, AResetEndsASleepEarly) {
     set_event(event);
     std::atomic<int> result = -1;

@@ -1,6 +1,9 @@
 // Console buttons and the joypad byte. key_state is written by whoever
-// routes keys and read here while an instruction runs; every access is a
-// single byte, so no lock is needed.
+// routes keys (the user-interface thread) and read here while an instruction
+// runs on the emulation thread; every access is a single relaxed atomic byte,
+// so no lock is needed and no ordering between buttons is implied.
+#include <atomic>
+
 #include "core/machine.h"
 #include "input/input.h"
 #include "timing/timing.h"
@@ -18,9 +21,11 @@ bool autofire_pressed(int32_t autofire) { return autofire != 0 && frame_counter 
 
 }  // namespace
 
-void press_button(unsigned n) { key_state[n & 0xFF] = 1; }
-void release_button(unsigned n) { key_state[n & 0xFF] = 0; }
-bool button_down(unsigned n) { return key_state[n & 0xFF] == 1; }
+static std::atomic_ref<uint8_t> key(unsigned n) { return std::atomic_ref<uint8_t>(key_state[n & 0xFF]); }
+
+void press_button(unsigned n) { key(n).store(1, std::memory_order_relaxed); }
+void release_button(unsigned n) { key(n).store(0, std::memory_order_relaxed); }
+bool button_down(unsigned n) { return key(n).load(std::memory_order_relaxed) == 1; }
 
 void assign_buttons() {
     button_assignment[role_up] = NGPKEY_UP;

@@ -2,6 +2,7 @@
 // emulation runs; the C key stops it; nothing is held across a stop.
 #include <gtest/gtest.h>
 
+#include "core/machine.h"
 #include "input/input.h"
 #include "tests/frontend/frontend_fixture.h"
 
@@ -128,3 +129,22 @@ TEST_F(KeysTest, TheFastForwardKeyIsHeldOnlyWhileDown) {
 }
 
 }  // namespace
+
+TEST_F(KeysTest, TheProgramSeesAButtonHeldWhileItRuns) {
+    // LD A,(0x6F82); LD (0x4000),A; JR T back: copies the joypad byte to RAM
+    // on the emulation thread while the keys arrive on this thread.
+    open(write_cartridge({0xC1, 0x82, 0x6F, 0x21, 0xF1, 0x00, 0x40, 0x41, 0x68, 0xF6}));
+    command(command_run_rom);
+    ASSERT_TRUE(emulation_running);
+    key_down(key_list.a.code);
+    run_until_presented(2);
+    key_down(key_list.left.code);   // pressed while frames are being run
+    int presented = headless.frames_presented();
+    ASSERT_TRUE(wait_for([&] {
+        if (headless.frames_presented() >= presented + 2) return true;
+        advance_clock(std::chrono::milliseconds(20));
+        return false;
+    }));
+    key_down(key_list.c.code);   // the stop waits for the thread to be back at its wait
+    EXPECT_EQ(low_memory[0x4000], 0x14);   // A and left
+}

@@ -1,0 +1,262 @@
+// The desktop program end to end under Qt's offscreen platform, driven the
+// way a user drives it: the menu, the file dialog, the keyboard, a file
+// dropped on the window. It runs the demo cartridge and checks the device
+// screen and what the window shows of it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <thread>
+
+#include "frontend/resources.h"
+#include "platform/qt/desktop.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int hole_left = 40, hole_top = 50, hole_right = 200, hole_bottom = 202;
+
+bool in_hole(int x, int y) { return x >= hole_left && x < hole_right && y >= hole_top && y < hole_bottom; }
+
+// A colour of the demo's palettes (4 bits each) as the display receives it:
+// each component becomes c * 16 and then keeps its top five bits.
+constexpr Colour shown(unsigned r, unsigned g, unsigned b) {
+    return static_cast<Colour>((2 * r) << 11 | (2 * g) << 6 | (2 * b));
+}
+constexpr Colour title_colour = shown(15, 15, 9);
+constexpr Colour backdrop_colour = shown(1, 1, 3);
+constexpr Colour frog_colour = shown(2, 12, 2);
+
+bool pump_until(const std::function<bool()>& condition, std::chrono::seconds limit = 30s) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        QApplication::processEvents();
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+template <class Widget>
+Widget* visible_window() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<Widget*>(w); found && found->isVisible()) return found;
+    return nullptr;
+}
+
+int count_in_hole(const std::vector<Colour>& screen, Colour colour) {
+    int n = 0;
+    for (int y = hole_top; y < hole_bottom; ++y)
+        for (int x = hole_left; x < hole_right; ++x) n += screen[size_t(y) * device_screen_width + x] == colour;
+    return n;
+}
+
+// The leftmost column of the frog inside the hole, or -1.
+int frog_column(const std::vector<Colour>& screen) {
+    for (int x = hole_left; x < hole_right; ++x)
+        for (int y = hole_top; y < hole_bottom; ++y)
+            if (screen[size_t(y) * device_screen_width + x] == frog_colour) return x;
+    return -1;
+}
+
+class DesktopTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(std::ifstream(QUILLFROG_DEMO_CARTRIDGE).good()) << "the demo cartridge is built with the tests";
+        session = std::make_unique<DesktopSession>(folder.filePath("instance"));
+        session->start(std::nullopt);
+    }
+
+    void TearDown() override {
+        // A failed check may leave the program anywhere: end it the way the
+        // window's close button does, with every dialog answered.
+        if (!session->finished()) {
+            session->backend().close_dialogs();
+            deliver_command(quit_command);
+            if (!pump_until([&] { return session->finished(); })) {
+                std::fprintf(stderr, "the program did not end\n");
+                std::_Exit(1);
+            }
+        }
+        session.reset();
+    }
+
+    QMenuBar* menu_bar() { return session->backend().window().menuBar(); }
+    ScreenView* view() { return session->backend().window().view(); }
+
+    QAction* action(const QString& text) {
+        for (QAction* a : menu_bar()->actions()) {
+            if (a->text() == text) return a;
+            if (a->menu())
+                for (QAction* item : a->menu()->actions())
+                    if (item->text() == text) return item;
+        }
+        return nullptr;
+    }
+
+    void key(int qt_key, bool down, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QKeyEvent e(down ? QEvent::KeyPress : QEvent::KeyRelease, qt_key, modifiers);
+        QApplication::sendEvent(view(), &e);
+    }
+
+    // "Open ROM...", and the file dialog answered with `path`.
+    QFileDialog* open_rom_dialog() {
+        action("Open ROM...")->trigger();
+        QFileDialog* dialog = nullptr;
+        EXPECT_TRUE(pump_until([&] { return (dialog = visible_window<QFileDialog>()) != nullptr; }));
+        return dialog;
+    }
+    void choose(QFileDialog* dialog, const QString& path) {
+        // As the user types it into the name field.
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_TRUE(name);
+        name->setText(path);
+        static_cast<QDialog*>(dialog)->accept();   // what its Open button does
+    }
+
+    bool running_demo() {
+        std::vector<Colour> screen = copy_screen();
+        return !menu_bar()->isVisible() && count_in_hole(screen, title_colour) > 100 &&
+               count_in_hole(screen, backdrop_colour) > 100 && frog_column(screen) >= 0;
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<DesktopSession> session;
+};
+
+TEST_F(DesktopTest, RunsTheDemoFromTheMenuAndStopsWithTheStopKey) {
+    // The splash screen, twice its size, with the menu of the resources.
+    ASSERT_TRUE(pump_until([&] { return view()->isVisible() && screen_pixel(120, 100) != white; }));
+    EXPECT_EQ(session->backend().window().windowTitle(), "quillfrog");
+    ASSERT_TRUE(pump_until([&] { return action("Exit") != nullptr; }));
+    QStringList bar;
+    for (QAction* a : menu_bar()->actions()) bar << a->text();
+    EXPECT_EQ(bar, QStringList({"File", "About"}));
+    QStringList file_menu;
+    for (QAction* a : action("File")->menu()->actions()) file_menu << (a->isSeparator() ? "-" : a->text());
+    EXPECT_EQ(file_menu, QStringList({"Open ROM...", "Run ROM", "-", "Exit"}));
+
+    QApplication::processEvents();
+    QImage shown_view = view()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QRect picture = picture_rect(view()->size());
+    ASSERT_EQ(picture.width(), 2 * device_screen_width);
+    std::vector<Colour> screen = copy_screen();
+    QImage surface(reinterpret_cast<const uchar*>(screen.data()), device_screen_width, device_screen_height,
+                   2 * device_screen_width, QImage::Format_RGB16);
+    QImage expected = surface.convertToFormat(QImage::Format_RGB32);
+    int mismatches = 0;
+    for (int y = taskbar_height; y < device_screen_height; ++y)   // the taskbar is drawn over the top
+        for (int x = 0; x < device_screen_width; ++x)
+            for (int k = 0; k < 4; ++k)   // each screen pixel is a 2x2 block
+                mismatches += shown_view.pixel(picture.left() + 2 * x + k % 2, picture.top() + 2 * y + k / 2) !=
+                              expected.pixel(x, y);
+    EXPECT_EQ(mismatches, 0);
+
+    // A file too large to load: the message names it and says why.
+    QString big = folder.filePath("big.ngc");
+    {
+        std::ofstream out(big.toStdString(), std::ios::binary);
+        out.seekp(4 * 1024 * 1024);
+        out.put(0);
+    }
+    QFileDialog* dialog = open_rom_dialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->windowTitle(), "Please choose a ROM file to load...");
+    QStringList filter_texts;
+    auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+    ASSERT_TRUE(types);
+    for (int i = 0; i < types->count(); ++i) filter_texts << types->itemText(i);
+    EXPECT_EQ(filter_texts, QStringList({"NGP or NGPC Files (*.ngp;*.ngc)", "All Files (*.*)"}));
+    EXPECT_EQ(types->currentIndex(), 0);
+    EXPECT_EQ(dialog->directory().absolutePath(), QDir::currentPath());
+    EXPECT_EQ(dialog->defaultSuffix(), "ngp");
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+    choose(dialog, big);
+    QMessageBox* message = nullptr;
+    ASSERT_TRUE(pump_until([&] { return (message = visible_window<QMessageBox>()) != nullptr; }));
+    EXPECT_TRUE(message->text().contains(big)) << message->text().toStdString();
+    EXPECT_TRUE(message->text().contains("larger than 4 MiB")) << message->text().toStdString();
+    message->button(QMessageBox::Ok)->click();
+
+    // The demo: the dialog offers the last name again.
+    dialog = open_rom_dialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->selectedFiles().value(0), big);
+    choose(dialog, QUILLFROG_DEMO_CARTRIDGE);
+    action("Run ROM")->trigger();
+    ASSERT_TRUE(pump_until([&] { return running_demo(); })) << "the demo's picture in the screen hole";
+
+    // Around the hole, the skin.
+    const Bitmap* skin = load_bitmap(&program_resources, bitmap_skin);
+    ASSERT_TRUE(skin);
+    screen = copy_screen();
+    mismatches = 0;
+    for (int y = 0; y < device_screen_height; ++y)
+        for (int x = 0; x < device_screen_width; ++x)
+            if (!in_hole(x, y))
+                mismatches += screen[size_t(y) * device_screen_width + x] !=
+                              skin->pixels[size_t(y) * skin->width + x];
+    EXPECT_EQ(mismatches, 0);
+
+    // Right held moves the frog along.
+    int start_column = frog_column(screen);
+    ASSERT_GE(start_column, 0);
+    key(Qt::Key_Right, true);
+    EXPECT_TRUE(pump_until([&] { return frog_column(copy_screen()) >= start_column + 8; }));
+    key(Qt::Key_Right, false);
+
+    // The stop key: back to the white window with its menu bar.
+    key(Qt::Key_Escape, true);
+    key(Qt::Key_Escape, false);
+    ASSERT_TRUE(pump_until([&] { return menu_bar()->isVisible() && screen_pixel(120, 120) == white; }));
+    EXPECT_EQ(count_in_hole(copy_screen(), title_colour), 0);
+
+    // The about box, from the menu bar; its OK button closes it.
+    action("About")->trigger();
+    QDialog* about = nullptr;
+    ASSERT_TRUE(pump_until([&] {
+        about = visible_window<QDialog>();
+        return about && about->windowTitle() == "About quillfrog";
+    }));
+    QStringList texts;
+    for (QLabel* label : about->findChildren<QLabel*>()) texts << label->text();
+    EXPECT_TRUE(texts.contains("Quillfrog for PocketPC"));
+    about->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    EXPECT_TRUE(pump_until([&] { return !visible_window<QDialog>(); }));
+
+    // A cartridge dropped on the window opens and runs.
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QUILLFROG_DEMO_CARTRIDGE)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.setAccepted(false);
+    QApplication::sendEvent(view(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view(), &drop);
+    EXPECT_TRUE(pump_until([&] { return running_demo(); }));
+
+    // Ctrl+Q ends the program, also while a cartridge runs.
+    key(Qt::Key_Q, true, Qt::ControlModifier);
+    ASSERT_TRUE(pump_until([&] { return session->finished(); }));
+    EXPECT_EQ(session->exit_code(), 0);
+}
+
+}  // namespace

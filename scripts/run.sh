@@ -14,6 +14,11 @@ if [ -z "$rom" ]; then
   echo "run: no cartridge given and no demo cartridge built" >&2
   exit 2
 fi
-echo "no display found: running $rom headless"
-"$build/quillfrog-run" "$rom" --frames 120 --png "$build/run.png" --report
-echo "picture written to $build/run.png"
+picture="$(cd "$build" && pwd)/run.png"
+if [ ! -x "$build/quillfrog" ]; then
+  echo "the desktop app was not built (Qt 6 missing): running $rom headless"
+else
+  echo "no display found: running $rom headless"
+fi
+"$build/quillfrog-run" "$rom" --frames 120 --png "$picture" --report
+echo "picture of the last frame written to $picture"

@@ -23,6 +23,9 @@ constexpr int done_command = 1;
 // device screen, shown here at twice its size.
 constexpr int pixels_per_dialog_unit = 3;
 
+// Requests cross to the Qt thread as standard strings and bitmaps, and
+// become Qt's implicitly shared types only there: Qt counts the sharing in
+// its own code, which a thread checker cannot see.
 QString text_of(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 QImage image_of(const Bitmap& bitmap) {
@@ -37,20 +40,20 @@ QImage image_of(const Bitmap& bitmap) {
 // patterns. Qt reads the patterns from the last parentheses; the dialog
 // shows only the description (HideNameFilterDetails). "*.*" means every
 // file, as "*" does here.
-QString name_filter(const FileFilter& filter) {
-    QStringList patterns = text_of(filter.pattern).split(';', Qt::SkipEmptyParts);
+QString name_filter(const std::string& description, const std::string& pattern) {
+    QStringList patterns = text_of(pattern).split(';', Qt::SkipEmptyParts);
     for (QString& p : patterns)
         if (p == "*.*") p = "*";
-    return text_of(filter.description) + " (" + patterns.join(' ') + ")";
+    return text_of(description) + " (" + patterns.join(' ') + ")";
 }
 
 // The menu bar as read from the resources on the message-loop thread.
 struct MenuEntry {
-    QString text;
+    std::string text;
     int command;   // 0 with an empty text: a separator
 };
 struct MenuButton {
-    QString label;
+    std::string label;
     int command;
     bool drop_down;
     std::vector<MenuEntry> entries;
@@ -75,8 +78,8 @@ private:
 struct DialogItem {
     DialogControlKind kind;
     QRect rect;
-    QString text;
-    QImage picture;
+    std::string text;
+    Bitmap picture;
 };
 
 }  // namespace
@@ -132,8 +135,8 @@ void QtBackend::screen_changed() {
 void QtBackend::window_changed(Window* window) {
     if (!is_window_alive(window)) return;
     if (!shown_window_) shown_window_ = window;
-    QString title = QString::fromStdString(window_title(window));
-    post_to_gui([this, title] {
+    post_to_gui([this, name = window_title(window)] {
+        QString title = QString::fromStdString(name);
         window_.setWindowTitle(title);
         window_.view()->show_taskbar(!full_screen_, title);
         if (window_shown_) return;
@@ -149,11 +152,11 @@ bool QtBackend::create_menu_bar(Window*, const MenuBarResource& bar, const MenuR
                                 Instance instance) {
     std::vector<MenuButton> buttons;
     for (const MenuBarButton& b : bar.buttons) {
-        MenuButton button{QString::fromStdString(load_string(instance, b.label, label_length)),
-                          b.command, b.style == MenuBarButtonStyle::drop_down, {}};
+        MenuButton button{load_string(instance, b.label, label_length), b.command,
+                          b.style == MenuBarButtonStyle::drop_down, {}};
         if (button.drop_down && b.submenu >= 0 && size_t(b.submenu) < menu.items.size())
             for (const MenuItem& item : menu.items[size_t(b.submenu)].items)
-                button.entries.push_back({text_of(item.text), item.command});
+                button.entries.push_back({std::string(item.text), item.command});
         buttons.push_back(std::move(button));
     }
     post_to_gui([this, buttons] {
@@ -161,15 +164,15 @@ bool QtBackend::create_menu_bar(Window*, const MenuBarResource& bar, const MenuR
         menu_bar->clear();
         for (const MenuButton& button : buttons) {
             if (!button.drop_down) {
-                command_action(menu_bar->addAction(button.label), button.command);
+                command_action(menu_bar->addAction(text_of(button.label)), button.command);
                 continue;
             }
-            QMenu* popup = menu_bar->addMenu(button.label);
+            QMenu* popup = menu_bar->addMenu(text_of(button.label));
             for (const MenuEntry& entry : button.entries) {
-                if (entry.text.isEmpty() && entry.command == 0)
+                if (entry.text.empty() && entry.command == 0)
                     popup->addSeparator();
                 else
-                    command_action(popup->addAction(entry.text), entry.command);
+                    command_action(popup->addAction(text_of(entry.text)), entry.command);
             }
         }
         menu_bar->show();
@@ -203,27 +206,27 @@ void QtBackend::show_dialog(Window* dialog, const DialogResource& resource, Inst
         DialogItem item{c.kind,
                         QRect(c.x * pixels_per_dialog_unit, c.y * pixels_per_dialog_unit,
                               c.width * pixels_per_dialog_unit, c.height * pixels_per_dialog_unit),
-                        text_of(c.text), {}};
+                        std::string(c.text), {}};
         if (c.kind == DialogControlKind::bitmap)
-            if (const Bitmap* b = load_bitmap(instance, c.bitmap)) item.picture = image_of(*b);
+            if (const Bitmap* b = load_bitmap(instance, c.bitmap)) item.picture = *b;
         items.push_back(std::move(item));
     }
-    QString caption = text_of(resource.caption);
+    std::string caption(resource.caption);
     QSize size(resource.width * pixels_per_dialog_unit, resource.height * pixels_per_dialog_unit);
     bool done_button = dialog_has_done_button(dialog);
     post_to_gui([this, dialog, items, caption, size, done_button] {
         auto* box = new PlatformDialog(dialog, &window_);
-        box->setWindowTitle(caption);
+        box->setWindowTitle(text_of(caption));
         auto* page = new QWidget(box);
         page->setFixedSize(size);
         for (const DialogItem& item : items) {
             auto* label = new QLabel(page);
             label->setGeometry(item.rect);
             if (item.kind == DialogControlKind::bitmap) {
-                label->setPixmap(QPixmap::fromImage(item.picture.scaled(
+                label->setPixmap(QPixmap::fromImage(image_of(item.picture).scaled(
                     item.rect.size(), Qt::KeepAspectRatio, Qt::FastTransformation)));
             } else {
-                label->setText(item.text);
+                label->setText(text_of(item.text));
                 label->setWordWrap(true);
                 label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             }
@@ -254,8 +257,9 @@ void QtBackend::close_dialog(Window* dialog) {
 
 void QtBackend::show_message(Window* owner, std::string_view text, std::string_view caption) {
     auto read = std::make_shared<Reply<bool>>();
-    post_to_gui([this, read, text = text_of(text), caption = text_of(caption)] {
-        auto* box = new QMessageBox(QMessageBox::Information, caption, text, QMessageBox::Ok, &window_);
+    post_to_gui([this, read, text = std::string(text), caption = std::string(caption)] {
+        auto* box = new QMessageBox(QMessageBox::Information, text_of(caption), text_of(text),
+                                    QMessageBox::Ok, &window_);
         box->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(box, &QDialog::finished, [read] { read->give(true); });
         QObject::connect(box, &QObject::destroyed, [read] { read->give(true); });
@@ -274,26 +278,28 @@ std::optional<std::string> QtBackend::choose_open_file(const OpenFileName& reque
             return path;
         }
     }
-    QStringList filters;
-    for (const FileFilter& f : request.filters) filters.push_back(name_filter(f));
+    std::vector<std::pair<std::string, std::string>> filters;
+    for (const FileFilter& f : request.filters) filters.emplace_back(f.description, f.pattern);
     int selected = request.filter_index - 1;
     auto chosen = std::make_shared<Reply<std::optional<std::string>>>();
-    post_to_gui([this, chosen, filters, selected, title = text_of(request.title),
-                 folder = text_of(request.initial_dir), file = QFile::decodeName(request.file.c_str()),
-                 suffix = text_of(request.default_ext), must_exist = request.path_must_exist] {
-        auto* dialog = new QFileDialog(&window_, title);
+    post_to_gui([this, chosen, filters, selected, title = std::string(request.title),
+                 folder = std::string(request.initial_dir), offered = request.file,
+                 suffix = std::string(request.default_ext), must_exist = request.path_must_exist] {
+        QStringList name_filters;
+        for (const auto& [description, pattern] : filters) name_filters << name_filter(description, pattern);
+        auto* dialog = new QFileDialog(&window_, text_of(title));
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         // Qt's own dialog everywhere: a desktop's native one ignores the
         // hidden filter details.
         dialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
         dialog->setFileMode(must_exist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-        dialog->setNameFilters(filters);
-        if (selected >= 0 && selected < filters.size()) dialog->selectNameFilter(filters[selected]);
-        dialog->setDirectory(QDir(folder).absolutePath());
+        dialog->setNameFilters(name_filters);
+        if (selected >= 0 && selected < name_filters.size()) dialog->selectNameFilter(name_filters[selected]);
+        dialog->setDirectory(QDir(text_of(folder)).absolutePath());
         // The name chosen last time is offered again.
-        if (!file.isEmpty()) dialog->selectFile(file);
-        dialog->setDefaultSuffix(suffix);
+        if (!offered.empty()) dialog->selectFile(QFile::decodeName(offered.c_str()));
+        dialog->setDefaultSuffix(text_of(suffix));
         QObject::connect(dialog, &QDialog::finished, [dialog, chosen](int result) {
             QStringList files = dialog->selectedFiles();
             if (result == QDialog::Accepted && !files.isEmpty())

@@ -23,7 +23,27 @@ QString dropped_file(const QMimeData* data) {
     return url.isLocalFile() ? url.toLocalFile() : QString();
 }
 
+// A 5-6-5 pixel in 8 bits a component, each widened by repeating its top
+// bits so that full intensity stays full.
+QRgb rgb_of(Colour c) {
+    unsigned r = c >> 11, g = (c >> 5) & 0x3F, b = c & 0x1F;
+    return qRgb(int(r << 3 | r >> 2), int(g << 2 | g >> 4), int(b << 3 | b >> 2));
+}
+
 }  // namespace
+
+QImage scaled_screen(const std::vector<Colour>& screen, QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    if (size.isEmpty() || screen.size() < size_t(device_screen_width) * device_screen_height) return image;
+    std::vector<int> source_column(size_t(size.width()));
+    for (int x = 0; x < size.width(); ++x) source_column[size_t(x)] = x * device_screen_width / size.width();
+    for (int y = 0; y < size.height(); ++y) {
+        const Colour* row = &screen[size_t(y * device_screen_height / size.height()) * device_screen_width];
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) out[x] = rgb_of(row[source_column[size_t(x)]]);
+    }
+    return image;
+}
 
 std::optional<int16_t> virtual_key(int qt_key) {
     switch (qt_key) {
@@ -85,14 +105,10 @@ void ScreenView::key(QKeyEvent* e, bool down) {
 }
 
 void ScreenView::paintEvent(QPaintEvent*) {
-    std::vector<Colour> pixels = copy_screen();
-    QImage screen(reinterpret_cast<const uchar*>(pixels.data()), device_screen_width,
-                  device_screen_height, device_screen_width * int(sizeof(Colour)), QImage::Format_RGB16);
+    QRect picture = picture_rect(size());
     QPainter painter(this);
     painter.fillRect(rect(), surround);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    QRect picture = picture_rect(size());
-    painter.drawImage(picture, screen);
+    painter.drawImage(picture.topLeft(), scaled_screen(copy_screen(), picture.size()));
     if (!taskbar_shown_) return;
     QRect bar(picture.left(), picture.top(), picture.width(),
               picture.height() * taskbar_height / device_screen_height);

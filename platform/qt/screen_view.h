@@ -2,11 +2,15 @@
 // keyboard as the device's keys, and cartridge files dropped on it.
 #pragma once
 
+#include <QImage>
 #include <QMainWindow>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
+
+#include "platform/platform.h"
 
 // The virtual-key code of a Qt key, or nothing for keys the device lacks.
 std::optional<int16_t> virtual_key(int qt_key);
@@ -14,6 +18,11 @@ std::optional<int16_t> virtual_key(int qt_key);
 // Where the screen goes in a view of `size`: as large as fits with its
 // aspect kept, by a whole factor whenever the view holds it once, centred.
 QRect picture_rect(QSize size);
+
+// The device screen (240x320 pixels of 5-6-5) drawn at `size` with
+// nearest-neighbour sampling, as 8-bit RGB. Scaling here rather than in the
+// painter keeps the pixels square and hard-edged at every size.
+QImage scaled_screen(const std::vector<Colour>& screen, QSize size);
 
 constexpr int default_scale = 2;
 

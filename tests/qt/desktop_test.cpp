@@ -45,6 +45,13 @@ constexpr Colour title_colour = shown(15, 15, 9);
 constexpr Colour backdrop_colour = shown(1, 1, 3);
 constexpr Colour frog_colour = shown(2, 12, 2);
 
+// A 5-6-5 pixel as the window shows it: 8 bits a component, the low bits
+// repeating the top ones.
+QRgb widened(Colour c) {
+    int r = c >> 11, g = (c >> 5) & 63, b = c & 31;
+    return qRgb(r << 3 | r >> 2, g << 2 | g >> 4, b << 3 | b >> 2);
+}
+
 bool pump_until(const std::function<bool()>& condition, std::chrono::seconds limit = 30s) {
     auto end = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
@@ -159,15 +166,12 @@ TEST_F(DesktopTest, RunsTheDemoFromTheMenuAndStopsWithTheStopKey) {
     QRect picture = picture_rect(view()->size());
     ASSERT_EQ(picture.width(), 2 * device_screen_width);
     std::vector<Colour> screen = copy_screen();
-    QImage surface(reinterpret_cast<const uchar*>(screen.data()), device_screen_width, device_screen_height,
-                   2 * device_screen_width, QImage::Format_RGB16);
-    QImage expected = surface.convertToFormat(QImage::Format_RGB32);
     int mismatches = 0;
     for (int y = taskbar_height; y < device_screen_height; ++y)   // the taskbar is drawn over the top
         for (int x = 0; x < device_screen_width; ++x)
             for (int k = 0; k < 4; ++k)   // each screen pixel is a 2x2 block
                 mismatches += shown_view.pixel(picture.left() + 2 * x + k % 2, picture.top() + 2 * y + k / 2) !=
-                              expected.pixel(x, y);
+                              widened(screen[size_t(y) * device_screen_width + x]);
     EXPECT_EQ(mismatches, 0);
 
     // A file too large to load: the message names it and says why.

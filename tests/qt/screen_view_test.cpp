@@ -51,4 +51,53 @@ TEST(PictureRect, KeepsTheAspectWithWholeFactorsCentred) {
     for (const Case& c : cases) EXPECT_EQ(picture_rect(c.view), c.picture) << c.name;
 }
 
+TEST(ScaledScreen, SamplesTheNearestPixelAndWidensItsColour) {
+    // Every pixel of the screen different: its column in red and green, its
+    // row in blue.
+    std::vector<Colour> screen(size_t(device_screen_width) * device_screen_height);
+    for (int y = 0; y < device_screen_height; ++y)
+        for (int x = 0; x < device_screen_width; ++x)
+            screen[size_t(y) * device_screen_width + x] = static_cast<Colour>((x & 31) << 11 | (x >> 5) << 5 | (y & 31));
+    auto at = [&](int x, int y) { return screen[size_t(y) * device_screen_width + x]; };
+
+    struct Case {
+        const char* name;
+        QSize size;
+        QPoint target;
+        QPoint source;
+    } cases[] = {
+        {"twice: top-left of a block", {480, 640}, {0, 0}, {0, 0}},
+        {"twice: bottom-right of a block", {480, 640}, {3, 5}, {1, 2}},
+        {"twice: the last pixel", {480, 640}, {479, 639}, {239, 319}},
+        {"three times", {720, 960}, {718, 2}, {239, 0}},
+        {"half: every other pixel", {120, 160}, {7, 9}, {14, 18}},
+        {"once", {240, 320}, {123, 231}, {123, 231}},
+    };
+    for (const Case& c : cases) {
+        QImage image = scaled_screen(screen, c.size);
+        ASSERT_EQ(image.size(), c.size) << c.name;
+        Colour source = at(c.source.x(), c.source.y());
+        int r = source >> 11, g = (source >> 5) & 63, b = source & 31;
+        EXPECT_EQ(image.pixel(c.target), qRgb(r << 3 | r >> 2, g << 2 | g >> 4, b << 3 | b >> 2)) << c.name;
+    }
+
+    struct Shade {
+        Colour pixel;
+        QRgb shown;
+    } shades[] = {
+        {0xFFFF, qRgb(255, 255, 255)}, {0x0000, qRgb(0, 0, 0)},    {0xF800, qRgb(255, 0, 0)},
+        {0x07E0, qRgb(0, 255, 0)},     {0x001F, qRgb(0, 0, 255)},  {0x0821, qRgb(8, 4, 8)},
+        {0xFFDF, qRgb(255, 251, 255)},   // green's lowest bit 0, as frames arrive
+    };
+    for (const Shade& s : shades) {
+        std::vector<Colour> flat(screen.size(), s.pixel);
+        EXPECT_EQ(scaled_screen(flat, {240, 320}).pixel(17, 33), s.shown) << std::hex << s.pixel;
+    }
+}
+
+TEST(ScaledScreen, AnEmptySizeGivesAnEmptyPicture) {
+    std::vector<Colour> screen(size_t(device_screen_width) * device_screen_height, white);
+    EXPECT_TRUE(scaled_screen(screen, {0, 0}).isNull());
+}
+
 }  // namespace

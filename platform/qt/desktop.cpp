@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QIcon>
-#include <QImage>
 
 #include "frontend/frontend.h"
 #include "frontend/resources.h"
@@ -10,13 +9,8 @@
 
 DesktopSession::DesktopSession(const QString& instance_name) : backend_(instance_name) {
     start_gui_queue();
-    if (const Bitmap* icon = load_icon(&program_resources, icon_application)) {
-        QImage image(icon->width, icon->height, QImage::Format_RGB16);
-        for (int y = 0; y < icon->height; ++y)
-            std::copy_n(&icon->pixels[size_t(y) * icon->width], icon->width,
-                        reinterpret_cast<Colour*>(image.scanLine(y)));
-        backend_.window().setWindowIcon(QIcon(QPixmap::fromImage(image)));
-    }
+    if (const Bitmap* icon = load_icon(&program_resources, icon_application))
+        backend_.window().setWindowIcon(QIcon(QPixmap::fromImage(image_of(*icon))));
     backend_.window().view()->on_file_dropped = [this](const QString& file) {
         open_and_run(QFile::encodeName(file).toStdString());
     };

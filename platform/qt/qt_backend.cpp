@@ -28,14 +28,6 @@ constexpr int pixels_per_dialog_unit = 3;
 // its own code, which a thread checker cannot see.
 QString text_of(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
-QImage image_of(const Bitmap& bitmap) {
-    QImage image(bitmap.width, bitmap.height, QImage::Format_RGB16);
-    for (int y = 0; y < bitmap.height; ++y)
-        std::copy_n(&bitmap.pixels[size_t(y) * bitmap.width], bitmap.width,
-                    reinterpret_cast<Colour*>(image.scanLine(y)));
-    return image;
-}
-
 // A Qt file-dialog filter for a description and its ';'-separated
 // patterns. Qt reads the patterns from the last parentheses; the dialog
 // shows only the description (HideNameFilterDetails). "*.*" means every

@@ -32,6 +32,14 @@ QRgb rgb_of(Colour c) {
 
 }  // namespace
 
+QImage image_of(const Bitmap& bitmap) {
+    QImage image(bitmap.width, bitmap.height, QImage::Format_RGB16);
+    for (int y = 0; y < bitmap.height; ++y)
+        std::copy_n(&bitmap.pixels[size_t(y) * bitmap.width], bitmap.width,
+                    reinterpret_cast<Colour*>(image.scanLine(y)));
+    return image;
+}
+
 QImage scaled_screen(const std::vector<Colour>& screen, QSize size) {
     QImage image(size, QImage::Format_RGB32);
     if (size.isEmpty() || screen.size() < size_t(device_screen_width) * device_screen_height) return image;

@@ -24,6 +24,9 @@ QRect picture_rect(QSize size);
 // painter keeps the pixels square and hard-edged at every size.
 QImage scaled_screen(const std::vector<Colour>& screen, QSize size);
 
+// A bitmap of the platform (5-6-5 pixels) as a Qt image.
+QImage image_of(const Bitmap& bitmap);
+
 constexpr int default_scale = 2;
 
 class ScreenView : public QWidget {

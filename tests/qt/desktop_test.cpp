@@ -246,6 +246,14 @@ TEST_F(DesktopTest, RunsTheDemoFromTheMenuAndStopsWithTheStopKey) {
     about->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     EXPECT_TRUE(pump_until([&] { return !visible_window<QDialog>(); }));
 
+    // F11 is the desktop's full screen, on and off.
+    key(Qt::Key_F11, true);
+    key(Qt::Key_F11, false);
+    EXPECT_TRUE(session->backend().window().isFullScreen());
+    key(Qt::Key_F11, true);
+    key(Qt::Key_F11, false);
+    EXPECT_FALSE(session->backend().window().isFullScreen());
+
     // A cartridge dropped on the window opens and runs.
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QUILLFROG_DEMO_CARTRIDGE)});

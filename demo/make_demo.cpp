@@ -227,12 +227,12 @@ Bytes start_code(uint32_t demo_tiles, uint32_t sprite_colours, uint32_t title_co
     p << ldf(3) << ld(W, 5) << ldf(0) << swi(1);
 
     // Tiles, palettes and the background colour.
-    p << copy_block(demo_tiles, tile_memory + 16 * frog_tile, 2 * tile_size)
+    p << copy_block(demo_tiles, tile_memory + tile_size * frog_tile, 2 * tile_size)
       << copy_block(sprite_colours, sprite_palettes, palette_size * static_cast<uint32_t>(frog_palettes.size()))
       << copy_block(title_colours, plane1_palettes, palette_size * static_cast<uint32_t>(title_palettes.size()))
       << copy_block(bubble_colours, plane2_palettes, palette_size * static_cast<uint32_t>(bubble_palettes.size()))
       << copy_block(backdrop, background_palette_memory, 2 * static_cast<uint32_t>(background_colours.size()))
-      << st_imm8(abs16(background_register), background_on | 0);
+      << st_imm8(abs16(background_register), background_on | 0);   // colour 0: the backdrop
 
     // Plane 1: spaces everywhere (tile 0 of the font is a square outline),
     // then the title lines.

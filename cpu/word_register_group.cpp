@@ -31,11 +31,16 @@ static uint16_t toggle_bit(uint16_t value, unsigned n) {
 }
 
 // The 32-bit register of MUL, MULS, DIV and DIVS with an immediate: the one
-// with the first byte's register field, and after D7 the one that holds the
-// word register of the code byte. The decoder keeps no code for D7, so it is
-// read again from the instruction.
+// with the first byte's register field, and after D7 the one whose low or
+// high half the decoded word register is. The code byte is not read again:
+// at 0x6F82 it is the joypad byte, which may change between two reads.
 static uint32_t& immediate_register() {
-    if (decode.first_byte == 0xD7) return *maps.long_map[mem_read8(decode.start_pc + 1) >> 2];
+    if (decode.first_byte == 0xD7) {
+        for (uint32_t* reg : maps.long_map) {
+            const uint8_t* low = reinterpret_cast<const uint8_t*>(reg);
+            if (reg && (decode.reg16_ref == low || decode.reg16_ref == low + 2)) return *reg;
+        }
+    }
     return *maps.r32_map[decode.first_byte & 7];
 }
 

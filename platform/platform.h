@@ -216,7 +216,7 @@ MenuBar* shell_create_menu_bar(const MenuBarRequest& request);
 void show_menu_bar(MenuBar* menu_bar, bool show);
 void destroy_menu_bar(MenuBar* menu_bar);
 // Full screen hides the taskbar, the input-panel button and the start icon;
-// leaving it shows them again.
+// leaving it shows them again. Either way the window repaints.
 void shell_full_screen(Window* window, bool full);
 // What the shell keeps per window to follow setting changes.
 struct ActivationInfo {

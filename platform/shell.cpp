@@ -57,7 +57,12 @@ void destroy_menu_bar(MenuBar* menu_bar) {
     backend().destroy_menu_bar();
 }
 
-void shell_full_screen(Window*, bool full) { backend().set_full_screen(full); }
+void shell_full_screen(Window* window, bool full) {
+    backend().set_full_screen(full);
+    // The taskbar going or coming back uncovers or covers part of the
+    // screen, so the window repaints even where it keeps its place.
+    invalidate_window(window, true);
+}
 
 void shell_handle_setting_change(Window* window, uintptr_t, intptr_t, ActivationInfo& info) {
     // The screen keeps its size here, so following a change means only

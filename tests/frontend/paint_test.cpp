@@ -87,6 +87,18 @@ TEST_F(PaintTest, WhileRunningTheSkinCoversTheScreen) {
     EXPECT_EQ(client(120, 100), white);
 }
 
+TEST_F(PaintTest, TheSkinAppearsAlsoWhenTheWindowNeedsNoMove) {
+    // A window that already has the screen's size and place stays where it
+    // is when entering full screen; it must still repaint with the skin.
+    open(write_cartridge(endless_loop));
+    move_window(main_window, 0, 0, device_screen_width, device_screen_height, true);
+    pump();
+    ASSERT_EQ(screen_pixel(120, 10), white);
+    command(command_run_rom);
+    ASSERT_TRUE(emulation_running);
+    EXPECT_EQ(copy_screen(), load_bitmap(&program_resources, bitmap_skin)->pixels);
+}
+
 TEST_F(PaintTest, ThePicturesHaveTheirSizesAndTheSkinItsHole) {
     const struct { const char* name; const Bitmap* bitmap; int width, height; } cases[] = {
         {"icon", load_icon(&program_resources, icon_application), 60, 64},

@@ -3,7 +3,6 @@
 // byte, MUL/DIV of a register pair, RLD, EX, loads and copies, the block
 // transfer and block compare with their extra scanline ticks, the (-R) and
 // (R+) steps, and the two reports.
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -354,18 +353,12 @@ TEST_F(ByteSourceTest, OperationBytesWithoutARow) {
     for (unsigned op = 0x28; op <= 0x2F; ++op) ops.push_back(static_cast<uint8_t>(op));
     for (unsigned op = 0x40; op <= 0x5E; op += 2) ops.push_back(static_cast<uint8_t>(op));
     for (unsigned op = 0x70; op <= 0x77; ++op) ops.push_back(static_cast<uint8_t>(op));
-    std::vector<std::string> names;
-    for (uint8_t op : ops) {
-        char name[16];
-        std::snprintf(name, sizeof name, "op byte %02X", op);
-        names.push_back(name);
-    }
     std::vector<Case> cases;
-    for (size_t i = 0; i < ops.size(); ++i)
-        cases.push_back({.name = names[i].c_str(), .before = {{XIX, 0x6000}}, .f = 0xFF,
-                         .program = mem_op(Group::byte_source, post_inc(code32(XIX), 2), {ops[i]}),
+    for (uint8_t op : ops)
+        cases.push_back({.name = op_byte_name(op), .before = {{XIX, 0x6000}}, .f = 0xFF,
+                         .program = mem_op(Group::byte_source, post_inc(code32(XIX), 2), {op}),
                          .after = {{XIX, 0x6002}}, .f_after = 0xFF,
-                         .status = not_emulated(origin + 2, 0xC5, ops[i])});
+                         .status = not_emulated(origin + 2, 0xC5, op)});
     cases.push_back({.name = "RRD through (-XIY) keeps the lowered XIY", .before = {{XIY, 0x6004}},
                      .program = mem_op(Group::byte_source, pre_dec(code32(XIY), 4), {0x07}),
                      .after = {{XIY, 0x6000}}, .status = not_emulated(origin + 2, 0xC4, 0x07)});

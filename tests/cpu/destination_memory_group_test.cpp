@@ -11,26 +11,19 @@
 #include "cpu/cpu.h"
 #include "tests/support/asm_destination.h"
 #include "tests/support/machine.h"
+#include "tests/support/register_file.h"
 
 using namespace asm900;
 
 namespace {
 
-constexpr uint32_t org = 0x200040;   // where Program places its bytes
-constexpr uint32_t stack_top = 0x6C00;
-constexpr uint8_t spare_bits = 0x28;   // F bits no rule may touch
+using regfile::field_name;
+using regfile::MemBytes;
+using regfile::RegValue;
+using regfile::spare_bits;
+using regfile::stack_top;
 
-const char* const r32_names[8] = {"XWA", "XBC", "XDE", "XHL", "XIX", "XIY", "XIZ", "XSP"};
-
-struct RegValue {
-    R32 r;   // of the current bank
-    uint32_t value;
-};
-
-struct MemBytes {
-    uint32_t address;   // in low_memory
-    Bytes bytes;
-};
+constexpr uint32_t org = regfile::origin;
 
 struct Case {
     const char* name;
@@ -57,7 +50,7 @@ protected:
         set_flags(c.f_before);
         step();
         EXPECT_EQ(cpu.pc, c.pc);
-        for (const RegValue& r : c.after) EXPECT_EQ(*maps.r32_map[r.r], r.value) << r32_names[r.r];
+        for (const RegValue& r : c.after) EXPECT_EQ(*maps.r32_map[r.r], r.value) << field_name(r.r);
         for (const MemBytes& m : c.memory_after)
             for (size_t i = 0; i < m.bytes.size(); ++i)
                 EXPECT_EQ(low_memory[m.address + i], m.bytes[i]) << "byte at " << std::hex << m.address + i;
@@ -171,7 +164,7 @@ TEST_F(DestinationTest, RegisterFieldsNameCurrentBankRegisters) {
         cpu.xsp = values[7];   // XSP is also the stack, unused by these rows
     };
     for (unsigned r = 0; r < 8; ++r) {
-        SCOPED_TRACE(r32_names[r]);
+        SCOPED_TRACE(field_name(r));
         Mem target = abs16(0x6000);
 
         prepare(st(target, static_cast<R8>(r)));

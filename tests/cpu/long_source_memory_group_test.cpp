@@ -2,7 +2,6 @@
 // arithmetic families in both operand orders on 32 bits, the (-R) and (R+)
 // steps around them (also on the register that is the operand), bus
 // faults, and the not-emulated report of every other operation byte.
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -107,18 +106,12 @@ TEST_F(LongSourceTest, OperationBytesWithoutARow) {
     std::vector<uint8_t> ops;
     for (unsigned op = 0x00; op <= 0x1F; ++op) ops.push_back(static_cast<uint8_t>(op));
     for (unsigned op = 0x28; op <= 0x7F; ++op) ops.push_back(static_cast<uint8_t>(op));
-    std::vector<std::string> names;
-    for (uint8_t op : ops) {
-        char name[16];
-        std::snprintf(name, sizeof name, "op byte %02X", op);
-        names.push_back(name);
-    }
     std::vector<Case> cases;
-    for (size_t i = 0; i < ops.size(); ++i)
-        cases.push_back({.name = names[i].c_str(), .before = {{XIX, 0x6000}}, .f = 0xFF,
-                         .program = mem_op(Group::long_source, post_inc(code32(XIX), 4), {ops[i], 0x12, 0x34}),
+    for (uint8_t op : ops)
+        cases.push_back({.name = op_byte_name(op), .before = {{XIX, 0x6000}}, .f = 0xFF,
+                         .program = mem_op(Group::long_source, post_inc(code32(XIX), 4), {op, 0x12, 0x34}),
                          .after = {{XIX, 0x6004}}, .f_after = 0xFF,
-                         .status = not_emulated(origin + 2, 0xE5, ops[i])});
+                         .status = not_emulated(origin + 2, 0xE5, op)});
     cases.push_back({.name = "PUSH through (-XIY) keeps the lowered XIY", .before = {{XIY, 0x6004}},
                      .program = mem_op(Group::long_source, pre_dec(code32(XIY), 4), {0x04}),
                      .after = {{XIY, 0x6000}}, .status = not_emulated(origin + 2, 0xE4, 0x04)});

@@ -3,7 +3,6 @@
 // shifts, MUL/DIV of a 32-bit register, loads, exchange and copies, the
 // word block transfers up and down and the word block compares, and the
 // two reports.
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -251,18 +250,12 @@ TEST_F(WordSourceTest, OperationBytesWithoutARow) {
     for (unsigned op = 0x1A; op <= 0x1F; ++op) ops.push_back(static_cast<uint8_t>(op));
     for (unsigned op = 0x28; op <= 0x2F; ++op) ops.push_back(static_cast<uint8_t>(op));
     for (unsigned op = 0x70; op <= 0x77; ++op) ops.push_back(static_cast<uint8_t>(op));
-    std::vector<std::string> names;
-    for (uint8_t op : ops) {
-        char name[16];
-        std::snprintf(name, sizeof name, "op byte %02X", op);
-        names.push_back(name);
-    }
     std::vector<Case> cases;
-    for (size_t i = 0; i < ops.size(); ++i)
-        cases.push_back({.name = names[i].c_str(), .before = {{XIZ, 0x6000}}, .f = 0xFF,
-                         .program = mem_op(Group::word_source, post_inc(code32(XIZ), 4), {ops[i]}),
+    for (uint8_t op : ops)
+        cases.push_back({.name = op_byte_name(op), .before = {{XIZ, 0x6000}}, .f = 0xFF,
+                         .program = mem_op(Group::word_source, post_inc(code32(XIZ), 4), {op}),
                          .after = {{XIZ, 0x6004}}, .f_after = 0xFF,
-                         .status = not_emulated(origin + 2, 0xD5, ops[i])});
+                         .status = not_emulated(origin + 2, 0xD5, op)});
     cases.push_back({.name = "LDDW through (-XIX) keeps the lowered XIX", .before = {{XIX, 0x6002}},
                      .program = mem_op(Group::word_source, pre_dec(code32(XIX), 2), {0x12}),
                      .after = {{XIX, 0x6000}}, .status = not_emulated(origin + 2, 0xD4, 0x12)});

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/machine.h"
+#include "tests/support/register_file.h"
 
 namespace regtest {
 
@@ -16,8 +17,9 @@ using asm900::Bytes;
 using asm900::Code32;
 using asm900::R32;
 
-constexpr uint32_t origin = 0x200040;   // where Program places its bytes
-constexpr uint8_t spare_bits = 0x28;   // F bits no flag rule may touch
+using regfile::MemBytes;
+using regfile::origin;
+using regfile::spare_bits;
 
 // Flag bits, short for the case tables.
 constexpr uint8_t fS = flag_s, fZ = flag_z, fH = flag_h, fV = flag_v, fN = flag_n, fC = flag_c;
@@ -29,11 +31,6 @@ struct RegValue {
     uint32_t value;
     RegValue(R32 r, uint32_t v) : reg(asm900::code32(r)), value(v) {}
     RegValue(Code32 c, uint32_t v) : reg(c), value(v) {}
-};
-
-struct MemBytes {
-    uint32_t address;   // in low_memory
-    Bytes bytes;
 };
 
 struct Case {

@@ -11,27 +11,20 @@
 #include <vector>
 
 #include "tests/support/machine.h"
+#include "tests/support/register_file.h"
 
 namespace srctest {
 
 using asm900::Bytes;
 using asm900::R32;
 
-constexpr uint32_t origin = 0x200040;   // where Program places its bytes
-constexpr uint8_t spare_bits = 0x28;   // F bits no flag rule may touch
-
-struct RegValue {
-    R32 r;   // of the current bank
-    uint32_t value;
-};
-
-struct MemBytes {
-    uint32_t address;   // in low_memory
-    Bytes bytes;
-};
+using regfile::MemBytes;
+using regfile::origin;
+using regfile::RegValue;
+using regfile::spare_bits;
 
 struct Case {
-    const char* name;
+    std::string name;
     unsigned bank = 0;                 // current register bank while it runs
     std::vector<RegValue> before = {};
     std::vector<MemBytes> memory = {};
@@ -44,6 +37,9 @@ struct Case {
     std::string status = "";
     unsigned ticks = 1;                // scanline ticks, the instruction's own included
 };
+
+// "op byte 5E": the name of a case made for each of a list of operation bytes.
+std::string op_byte_name(uint8_t op);
 
 // The two reports of a group executor, for the operation byte at op_address.
 std::string not_emulated(uint32_t op_address, uint8_t first_byte, uint8_t op_byte);

@@ -48,9 +48,12 @@ protected:
         for (const RegValue& r : c.before) *maps.r32_map[r.r] = r.value;
         for (const MemBytes& m : c.memory) poke(m.address, m.bytes);
         set_flags(c.f_before);
+        std::vector<uint32_t> expected = regfile::snapshot();
+        for (const RegValue& r : c.after) expected[regfile::index_of(maps.r32_map[r.r])] = r.value;
         step();
         EXPECT_EQ(cpu.pc, c.pc);
         for (const RegValue& r : c.after) EXPECT_EQ(*maps.r32_map[r.r], r.value) << field_name(r.r);
+        regfile::expect_registers(expected);
         for (const MemBytes& m : c.memory_after)
             for (size_t i = 0; i < m.bytes.size(); ++i)
                 EXPECT_EQ(low_memory[m.address + i], m.bytes[i]) << "byte at " << std::hex << m.address + i;

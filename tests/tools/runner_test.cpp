@@ -248,6 +248,11 @@ TEST_F(RunnerTest, ReportCountsPassesInstructionsAndMessages) {
     Program unmapped(0x400000);
     Program walking(0x7FFFFE);   // two unmapped bytes, then image byte 0x200000
     walking << Bytes{0x00, 0x00, 0x05};
+    // The vertical-blank delivery pushes SR and PC onto an unmapped stack:
+    // its fault belongs to the step that delivered, the only one with a
+    // message (the handler at 0 is the NOPs of low memory).
+    Program unmapped_stack;
+    unmapped_stack << ld(XSP, 0x400000) << ei(0);
     const Case cases[] = {
         {"default pass count", Program(), 0x20000, "", 60, 0, {}},
         {"no passes", Program(), 0x20000, "--frames 0", 0, 0, {}},
@@ -256,6 +261,8 @@ TEST_F(RunnerTest, ReportCountsPassesInstructionsAndMessages) {
         {"every fetch outside the map", unmapped, 0x20000, "--frames 1", 1, 0, {{0, "FATAL READ MEMORY"}}},
         {"messages in order of first appearance", walking, 0x200001, "--frames 2", 2, 0,
          {{2, "FATAL READ MEMORY"}, {0, "> PC=800000 | NOT EMULATED = 05"}}},
+        {"a fault of the vertical-blank delivery", unmapped_stack, 0x20000, "--frames 1", 1, 0,
+         {{1, "FATAL WRITE MEMORY"}}},
     };
     for (const Case& c : cases) {
         Result r = run(cartridge("report.ngp", c.program, c.image_size).string() + " --report " + c.arguments);

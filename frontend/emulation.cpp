@@ -134,7 +134,9 @@ void run_rom_command(Window* window) {
 void stop_emulation(Window* window) {
     reset_event(run_event);
     // The pass in progress may be presenting: the display closes only once
-    // the thread is back at its wait.
+    // the thread is back at its wait. Paced by the timer, it may wait for a
+    // tick first, which this thread's timer cannot give meanwhile.
+    set_event(tick_event);
     wait_for_waiter(run_event);
     emulation_running = false;
     // Key-ups are ignored while stopped, so nothing may stay held across.
@@ -149,6 +151,7 @@ void end_emulation_thread(Window* window) {
     if (!emulation_thread) return;
     if (emulation_running) stop_emulation(window);
     thread_ending = true;
+    set_event(tick_event);
     set_event(run_event);
     join_thread(emulation_thread);
     emulation_thread = nullptr;

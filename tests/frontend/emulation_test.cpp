@@ -3,6 +3,7 @@
 // a cartridge run end to end.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "core/machine.h"
@@ -102,6 +103,30 @@ TEST_F(EmulationTest, AStopWhilePresentingWaitsForThePresentationToEnd) {
     EXPECT_FALSE(emulation_running);
     EXPECT_FALSE(display_open());
     EXPECT_EQ(headless.frames_presented(), 1);
+    EXPECT_EQ(event_state(run_event).waiters, 1);
+}
+
+TEST_F(EmulationTest, WithTheTimerPacingAStopDoesNotWaitForATick) {
+    // Paced by the timer, the thread waits for the tick before the run gate;
+    // the tick comes from this thread's timer, which cannot fire while the
+    // stop waits for the thread.
+    ASSERT_TRUE(wait_for([] { return event_state(run_event).waiters == 1; }));
+    settings.pace_with_timer = 1;   // read by the thread once Run ROM releases it
+    open_and_run();
+    pass_start_pause();
+    sleeping_until(1);
+    advance_clock(milliseconds(100));   // past the wall-clock pacing, no timer message taken
+    ASSERT_TRUE(wait_for([] { return event_state(tick_event).waiters == 1; }));
+    std::atomic<bool> stopped = false;
+    std::thread stopper([&] {
+        send_message(main_window, Message::key_down, static_cast<uint16_t>(key_list.c.code), 0);
+        stopped = true;
+    });
+    bool in_time = wait_for([&] { return stopped.load(); }, std::chrono::seconds(2));
+    if (!in_time) set_event(tick_event);   // let the stuck stop finish
+    stopper.join();
+    EXPECT_TRUE(in_time);
+    EXPECT_FALSE(emulation_running);
     EXPECT_EQ(event_state(run_event).waiters, 1);
 }
 

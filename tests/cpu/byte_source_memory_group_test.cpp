@@ -14,8 +14,6 @@ using namespace srctest;
 
 namespace {
 
-constexpr uint8_t s_ = flag_s, z_ = flag_z, h_ = flag_h, v_ = flag_v, n_ = flag_n, c_ = flag_c;
-constexpr uint8_t sp = spare_bits;
 const RegValue hl_6000 = {XHL, 0x6000};
 const Mem at_hl = ind(XHL);   // 83: one addressing byte, PC ends at origin + 2
 

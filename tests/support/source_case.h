@@ -23,6 +23,10 @@ using regfile::origin;
 using regfile::RegValue;
 using regfile::spare_bits;
 
+// Flag bits and the spare bits, short for the case tables.
+constexpr uint8_t s_ = flag_s, z_ = flag_z, h_ = flag_h, v_ = flag_v, n_ = flag_n, c_ = flag_c;
+constexpr uint8_t sp = spare_bits;
+
 struct Case {
     std::string name;
     unsigned bank = 0;                 // current register bank while it runs

@@ -108,8 +108,17 @@ void ScreenView::key(QKeyEvent* e, bool down) {
         if (down) window()->isFullScreen() ? window()->showNormal() : window()->showFullScreen();
         return;
     }
-    if (std::optional<int16_t> code = virtual_key(e->key()))
-        deliver_key(*code, down, (e->modifiers() & Qt::ControlModifier) != 0);
+    std::optional<int16_t> code = virtual_key(e->key());
+    if (!code) return;
+    std::erase(held_, *code);
+    if (down) held_.push_back(*code);
+    deliver_key(*code, down, (e->modifiers() & Qt::ControlModifier) != 0);
+}
+
+void ScreenView::focusOutEvent(QFocusEvent* e) {
+    for (int16_t code : held_) deliver_key(code, false, false);
+    held_.clear();
+    QWidget::focusOutEvent(e);
 }
 
 void ScreenView::paintEvent(QPaintEvent*) {

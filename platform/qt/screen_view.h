@@ -46,10 +46,14 @@ protected:
     void paintEvent(QPaintEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dropEvent(QDropEvent* e) override;
+    // Keys released while the view has no focus send no release: the keys
+    // still held are released here, so that no button stays pressed.
+    void focusOutEvent(QFocusEvent* e) override;
 
 private:
     void key(QKeyEvent* e, bool down);
 
+    std::vector<int16_t> held_;   // device keys down, in the order pressed
     bool taskbar_shown_ = true;
     QString taskbar_title_;
 };

@@ -1,7 +1,12 @@
-// The keyboard's mapping onto device key codes and the placement of the
-// scaled screen in the window.
+// The keyboard's mapping onto device key codes, keys held when the focus
+// goes, and the placement of the scaled screen in the window.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+
+#include "platform/backend.h"
 #include "platform/platform.h"
 #include "platform/qt/screen_view.h"
 
@@ -32,6 +37,45 @@ TEST(VirtualKey, MapsTheKeysTheDeviceHas) {
         {"beyond Z", Qt::Key_BracketLeft, std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(virtual_key(c.qt_key), c.code) << c.name;
+}
+
+TEST(ScreenViewKeys, KeysStillHeldAreReleasedWhenTheViewLosesTheFocus) {
+    // The platform without a backend and one window to receive the keys.
+    install_backend(nullptr);
+    WindowClass c;
+    c.procedure = default_window_proc;
+    c.class_name = "KEYS";
+    ASSERT_TRUE(register_class(c));
+    ASSERT_TRUE(create_window("KEYS", "keys", true, nullptr));
+
+    ScreenView view;
+    auto send = [&](QEvent::Type type, int qt_key, bool repeat = false) {
+        QKeyEvent e(type, qt_key, Qt::NoModifier, QString(), repeat);
+        QApplication::sendEvent(&view, &e);
+    };
+    send(QEvent::KeyPress, Qt::Key_Right);
+    send(QEvent::KeyPress, Qt::Key_Z);
+    send(QEvent::KeyPress, Qt::Key_Z, true);   // auto-repeat: nothing
+    send(QEvent::KeyRelease, Qt::Key_Z);
+    send(QEvent::KeyPress, Qt::Key_Up);
+    QFocusEvent lost(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(&view, &lost);
+    QFocusEvent lost_again(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(&view, &lost_again);   // nothing held any more
+
+    std::vector<std::pair<bool, int16_t>> keys;   // down, code
+    Msg m;
+    while (peek_message(m)) {
+        if (m.message == Message::key_down || m.message == Message::key_up)
+            keys.emplace_back(m.message == Message::key_down, int16_t(m.wparam & 0xFFFF));
+        dispatch_message(m);   // the paint of the new window
+    }
+    install_backend(nullptr);
+    const std::vector<std::pair<bool, int16_t>> expected = {
+        {true, key_right}, {true, 'Z'}, {false, 'Z'}, {true, key_up},
+        {false, key_right}, {false, key_up},
+    };
+    EXPECT_EQ(keys, expected);
 }
 
 TEST(PictureRect, KeepsTheAspectWithWholeFactorsCentred) {

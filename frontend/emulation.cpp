@@ -53,6 +53,7 @@ std::string load_failure_text(const std::string& path) {
 
 void start_services(Window* window) {
     rom_chosen = rom_loaded = emulation_running = start_pause_pending = false;
+    rom_path.clear();
     fast_forward_held = false;
     thread_ending = false;
     splash_bitmap = load_bitmap(program_instance, bitmap_splash);

@@ -54,6 +54,7 @@ TEST_F(StateTest, TheFileDialogAsksForCartridgesAndOffersTheLastName) {
     EXPECT_EQ(r.default_ext, "ngp");
     EXPECT_TRUE(r.path_must_exist);
     EXPECT_EQ(r.filter_index, 1);
+    EXPECT_EQ(r.offered_file, "");   // nothing chosen yet in this run
     using Filter = std::pair<std::string, std::string>;
     EXPECT_EQ(r.filters, (std::vector<Filter>{{"NGP or NGPC Files (*.ngp;*.ngc)", "*.ngp;*.ngc"},
                                               {"All Files (*.*)", "*.*"}}));

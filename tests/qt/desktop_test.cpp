@@ -89,7 +89,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(std::ifstream(QUILLFROG_DEMO_CARTRIDGE).good()) << "the demo cartridge is built with the tests";
         session = std::make_unique<DesktopSession>(folder.filePath("instance"));
-        session->start(std::nullopt);
+        session->start(cartridge_at_start);
     }
 
     void TearDown() override {
@@ -146,8 +146,24 @@ protected:
     }
 
     QTemporaryDir folder;
+    std::optional<std::string> cartridge_at_start;   // as named on the command line
     std::unique_ptr<DesktopSession> session;
 };
+
+class DesktopCommandLineTest : public DesktopTest {
+protected:
+    DesktopCommandLineTest() { cartridge_at_start = QUILLFROG_DEMO_CARTRIDGE; }
+};
+
+TEST_F(DesktopCommandLineTest, ACartridgeNamedAtStartRunsAtOnce) {
+    ASSERT_TRUE(pump_until([&] { return running_demo(); }));
+    key(Qt::Key_Escape, true);   // stopped, then Exit from the menu
+    key(Qt::Key_Escape, false);
+    ASSERT_TRUE(pump_until([&] { return menu_bar()->isVisible() && action("Exit"); }));
+    action("Exit")->trigger();
+    ASSERT_TRUE(pump_until([&] { return session->finished(); }));
+    EXPECT_EQ(session->exit_code(), 0);
+}
 
 TEST_F(DesktopTest, RunsTheDemoFromTheMenuAndStopsWithTheStopKey) {
     // The splash screen, twice its size, with the menu of the resources.

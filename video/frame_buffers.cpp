@@ -31,7 +31,7 @@ void clear_priority_buffer() { std::memset(priority_buffer, 0, frame_buffer_size
 // Columns [from, to) of row y. Row and columns stay below 256, inside the
 // 256-byte row.
 static void fill_row(unsigned y, unsigned from, unsigned to, uint8_t code) {
-    if (from < to) std::memset(line_screen + y * 256 + from, code, to - from);
+    if (from < to) std::memset(line_screen + y * line_pitch + from, code, to - from);
 }
 
 // The window registers are edges: left and top are the first column and

@@ -8,7 +8,6 @@
 #include "timing/timing.h"
 #include "video/video.h"
 
-constexpr uint32_t row_size = 256;           // bytes per row of the frame buffers
 constexpr uint8_t background_on_bit = 0x80;  // of the background register
 constexpr uint8_t background_code = 0xC0;    // + colour number 0-7
 
@@ -47,8 +46,8 @@ void clear_line() {
     uint32_t y = low_memory[raster_register];
     uint8_t background = low_memory[background_register];
     uint8_t code = (background & background_on_bit) ? static_cast<uint8_t>(background_code | (background & 7)) : 0;
-    std::memset(line_screen + y * row_size, code, row_size);
-    std::memset(priority_buffer + y * row_size, priority_background, row_size);
+    std::memset(line_screen + y * line_pitch, code, line_pitch);
+    std::memset(priority_buffer + y * line_pitch, priority_background, line_pitch);
 }
 
 void render_plane_line(int plane) {
@@ -59,8 +58,8 @@ void render_plane_line(int plane) {
     uint32_t tile_row = v % 8;
     uint8_t scroll_x = low_memory[p.scroll_x_register];
     uint8_t priority = *p.priority;
-    uint8_t* screen = line_screen + y * row_size;
-    uint8_t* depth = priority_buffer + y * row_size;
+    uint8_t* screen = line_screen + y * line_pitch;
+    uint8_t* depth = priority_buffer + y * line_pitch;
 
     for (uint32_t col = 0; col < map_columns; ++col) {
         uint16_t entry = read_word(p.map + map_row * map_row_size + 2 * col);
@@ -74,7 +73,7 @@ void render_plane_line(int plane) {
             unsigned shift = mirrored ? 2 * k : 14 - 2 * k;
             uint8_t value = (pixels >> shift) & 3;
             if (value == 0) continue;
-            uint32_t x = (base_x + k) % row_size;
+            uint32_t x = (base_x + k) % line_pitch;
             if (depth[x] < priority) {
                 screen[x] = static_cast<uint8_t>(code + value);
                 depth[x] = priority;

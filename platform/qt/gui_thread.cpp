@@ -8,10 +8,12 @@
 
 namespace {
 
-// Runs the queued tasks when Qt delivers its wake-up event.
+// Runs the queued tasks when Qt delivers its wake-up event. The event itself
+// is left to Qt (customEvent, not event): it was made on the posting thread,
+// and only Qt's own hand-over, which thread checkers cannot see, orders it.
 class GuiQueue : public QObject {
 public:
-    bool event(QEvent* e) override;
+    void customEvent(QEvent*) override;
 };
 
 std::mutex queue_mutex;
@@ -19,13 +21,12 @@ std::deque<std::function<void()>> tasks;   // guarded by queue_mutex
 GuiQueue* receiver = nullptr;               // set and cleared on the Qt thread
 QThread* gui_thread = nullptr;
 
-bool GuiQueue::event(QEvent* e) {
-    if (e->type() != QEvent::User) return QObject::event(e);
+void GuiQueue::customEvent(QEvent*) {
     for (;;) {
         std::function<void()> task;
         {
             std::lock_guard lock(queue_mutex);
-            if (tasks.empty()) return true;
+            if (tasks.empty()) return;
             task = std::move(tasks.front());
             tasks.pop_front();
         }

@@ -10,31 +10,28 @@ namespace {
 
 class SettingsTest : public MachineTest {};
 
+// Every field of `settings` against the expected record, by name.
+void expect_settings(const EmulatorSettings& e) {
+    EXPECT_EQ(settings.autofire_a, e.autofire_a);
+    EXPECT_EQ(settings.autofire_b, e.autofire_b);
+    EXPECT_EQ(settings.show_plane1, e.show_plane1);
+    EXPECT_EQ(settings.show_plane2, e.show_plane2);
+    EXPECT_EQ(settings.show_sprites, e.show_sprites);
+    EXPECT_EQ(settings.colour_mode, e.colour_mode);
+    EXPECT_EQ(settings.english_language, e.english_language);
+    EXPECT_EQ(settings.pace_with_timer, e.pace_with_timer);
+    EXPECT_EQ(settings.frame_skip, e.frame_skip);
+}
+
 TEST_F(SettingsTest, InitSettingsGivesTheDefaults) {
     settings = EmulatorSettings{7, 7, 7, 7, 7, 7, 7, 7, 7};
     init_settings();
-    EXPECT_EQ(settings.autofire_a, 0);
-    EXPECT_EQ(settings.autofire_b, 0);
-    EXPECT_EQ(settings.show_plane1, 1);
-    EXPECT_EQ(settings.show_plane2, 1);
-    EXPECT_EQ(settings.show_sprites, 1);
-    EXPECT_EQ(settings.colour_mode, 1);
-    EXPECT_EQ(settings.english_language, 1);
-    EXPECT_EQ(settings.pace_with_timer, 1);
-    EXPECT_EQ(settings.frame_skip, 4);
+    expect_settings({0, 0, 1, 1, 1, 1, 1, 1, 4});
 }
 
 TEST_F(SettingsTest, CoreInitLeavesTheRunningValuesAndClearedBuffers) {
-    // The fixture has run core_init.
-    EXPECT_EQ(settings.autofire_a, 0);
-    EXPECT_EQ(settings.autofire_b, 0);
-    EXPECT_EQ(settings.show_plane1, 1);
-    EXPECT_EQ(settings.show_plane2, 1);
-    EXPECT_EQ(settings.show_sprites, 1);
-    EXPECT_EQ(settings.colour_mode, 1);
-    EXPECT_EQ(settings.english_language, 1);
-    EXPECT_EQ(settings.pace_with_timer, 0);
-    EXPECT_EQ(settings.frame_skip, 6);
+    // The fixture has run core_init: frame skip 6 and no pacing.
+    expect_settings({0, 0, 1, 1, 1, 1, 1, 0, 6});
 
     ASSERT_NE(low_memory, nullptr);
     ASSERT_NE(cart_rom, nullptr);

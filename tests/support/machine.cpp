@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "cart/cart.h"
 #include "cpu/cpu.h"
 
 void MachineTest::SetUp() { ASSERT_TRUE(core_init()); }
@@ -12,16 +13,17 @@ void MachineTest::load(const asm900::Program& program, bool colour) {
     clear_memory();
     settings.colour_mode = colour ? 1 : 0;
     uint32_t at = program.origin;
-    cart_rom[0x1C] = static_cast<uint8_t>(at);
-    cart_rom[0x1D] = static_cast<uint8_t>(at >> 8);
-    cart_rom[0x1E] = static_cast<uint8_t>(at >> 16);
-    cart_rom[0x23] = colour ? 0x10 : 0x00;
+    cart_rom[header_start_address] = static_cast<uint8_t>(at);
+    cart_rom[header_start_address + 1] = static_cast<uint8_t>(at >> 8);
+    cart_rom[header_start_address + 2] = static_cast<uint8_t>(at >> 16);
+    cart_rom[header_colour_flag] = colour ? 0x10 : 0x00;
     start_cartridge();
     for (size_t i = 0; i < program.bytes.size(); ++i) {
-        uint32_t a = (at + static_cast<uint32_t>(i)) & 0xFFFFFF;
+        uint32_t a = (at + static_cast<uint32_t>(i)) & address_mask;
         if (a < low_memory_size) low_memory[a] = program.bytes[i];
-        else if (a >= 0x200000 && a < 0x400000) cart_rom[a - 0x200000] = program.bytes[i];
-        else if (a >= 0x800000 && a < 0xA00000) cart_rom[a - 0x600000] = program.bytes[i];
+        else if (a >= cart_low_start && a <= cart_low_end) cart_rom[a - cart_low_start] = program.bytes[i];
+        else if (a >= cart_high_start && a <= cart_high_end)
+            cart_rom[a - cart_high_start + cart_half_size] = program.bytes[i];
     }
 }
 

@@ -21,11 +21,6 @@ using namespace asm900;
 
 namespace {
 
-// Emulated addresses of the two halves of the image.
-constexpr uint32_t cart_low_start = 0x200000;
-constexpr uint32_t cart_high_start = 0x800000;
-constexpr uint32_t cart_half = 0x200000;
-constexpr uint32_t ram_dump_size = 0x40000;
 const std::string zero32 = "00000000";
 
 struct Result {
@@ -85,9 +80,9 @@ protected:
         image[0x23] = 0x10;
         for (size_t i = 0; i < program.bytes.size(); ++i) {
             uint32_t a = program.origin + static_cast<uint32_t>(i);
-            size_t offset = a >= cart_high_start ? a - cart_high_start + cart_half : a - cart_low_start;
-            bool in_image = (a >= cart_low_start && a < cart_low_start + cart_half) ||
-                            (a >= cart_high_start && a < cart_high_start + cart_half);
+            size_t offset = a >= cart_high_start ? a - cart_high_start + cart_half_size : a - cart_low_start;
+            bool in_image = (a >= cart_low_start && a < cart_low_start + cart_half_size) ||
+                            (a >= cart_high_start && a < cart_high_start + cart_half_size);
             if (in_image && offset < size) image[offset] = static_cast<char>(program.bytes[i]);
         }
         fs::path path = fs::path(dir) / name;
@@ -327,7 +322,7 @@ TEST_F(RunnerTest, PictureAndMemoryAfterTheLastPass) {
     }
 
     std::string ram = read_file(file("ram.bin"));
-    ASSERT_EQ(ram.size(), ram_dump_size);
+    ASSERT_EQ(ram.size(), low_memory_size);
     EXPECT_EQ(uint8_t(ram[0x4000]), 0x5A) << "byte stored by the program";
     EXPECT_EQ(uint8_t(ram[0x8118]), 0x82);
     EXPECT_EQ(uint8_t(ram[0x6F80]), 0xFF) << "written by the reset";
@@ -365,7 +360,7 @@ TEST_F(RunnerTest, PressedButtonsReachTheProgram) {
                        file("ram.bin").string());
         ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
         std::string ram = read_file(file("ram.bin"));
-        ASSERT_EQ(ram.size(), ram_dump_size) << c.name;
+        ASSERT_EQ(ram.size(), low_memory_size) << c.name;
         EXPECT_EQ(uint8_t(ram[0x4000]), c.joypad) << c.name;
     }
 }

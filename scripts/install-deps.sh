@@ -3,8 +3,9 @@
 # Idempotent; runs apt as root (directly, or through sudo when available).
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev
-          libpng-dev pkg-config qt6-base-dev)
+packages=(cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev
+          libpng-dev pkg-config qt6-base-dev libcli11-dev libzip-dev zlib1g-dev
+          libzstd-dev libsdl2-dev libz80ex-dev retroarch-dev)
 
 missing=()
 for p in "${packages[@]}"; do

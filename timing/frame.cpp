@@ -1,7 +1,8 @@
 // The frame driver: runs instructions until enough instruction ends have
 // passed at the vertical-blank line, delivering the vertical-blank interrupt
 // at the first of them in a frame and clearing the priority buffer while the
-// raster is at line 0.
+// raster is at line 0. A pass that does not get there within its tick bound
+// ends on the bound.
 #include <algorithm>
 
 #include "bios/bios.h"
@@ -21,6 +22,23 @@ static uint64_t ends_per_call() {
     return uint64_t{1} << std::min(settings.frame_skip - 1, 63);
 }
 
+// For a program that ends an instruction on line 151 in every frame, a pass
+// of N line-151 ends lasts N frames at most (with one-tick instructions the
+// line holds 16 ends, so usually far fewer). A program can keep the raster
+// away from 151 (the register is plain memory) or have every instruction end
+// miss the line; its pass ends on a bound of this many frames per needed end
+// instead, which a program that reaches line 151 at least once in that many
+// frames never hits, so that the caller always gets control back.
+constexpr uint64_t pass_bound_frames_per_end = 4;
+
+// In ticks of the scanline clock, capped to what its 32-bit counter can
+// measure; only frame skips far above the one the system runs with reach
+// the cap.
+static uint32_t pass_tick_bound(uint64_t ends) {
+    constexpr uint64_t bound_ticks_per_end = pass_bound_frames_per_end * ticks_per_line * lines_per_frame;
+    return static_cast<uint32_t>(std::min(ends, uint64_t{UINT32_MAX} / bound_ticks_per_end) * bound_ticks_per_end);
+}
+
 // The handler returns with RETI, which pops PC, then SR. SR itself stays as
 // it is: the interrupt mask and bank do not change at delivery.
 static void deliver_vertical_blank() {
@@ -33,9 +51,12 @@ static void deliver_vertical_blank() {
     cpu.pc = vector;
 }
 
-void run_frame() {
+PassEnd run_frame() {
     uint64_t needed = ends_per_call();
+    uint32_t bound = pass_tick_bound(needed);
+    uint32_t start_tick = tick_counter;
     uint64_t passes = 0;
+    PassEnd end = PassEnd::vertical_blank;
     bool done = false;
     while (!done) {
         if (before_instruction_hook) before_instruction_hook();
@@ -49,7 +70,12 @@ void run_frame() {
             if (cpu.interrupts_enabled) deliver_vertical_blank();
             done = ++passes >= needed;
         }
+        if (!done && tick_counter - start_tick >= bound) {
+            end = PassEnd::tick_bound;
+            done = true;
+        }
         if (after_step_hook) after_step_hook();
     }
     ++frame_counter;
+    return end;
 }

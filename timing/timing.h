@@ -22,7 +22,12 @@ extern uint32_t tick_counter;
 extern uint32_t frame_counter;
 
 void scanline_tick();
-void run_frame();
+
+// How a pass of run_frame ended: at the line-151 instruction end that
+// completed it, or on its tick bound, which only a program that keeps away
+// from line 151 reaches.
+enum class PassEnd : uint8_t { vertical_blank, tick_bound };
+PassEnd run_frame();
 
 // Watchers of the frame driver's loop, used by the headless runner for its
 // trace and report: before_instruction_hook runs right before each

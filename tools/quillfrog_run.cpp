@@ -119,9 +119,10 @@ int main(int argc, char** argv) {
     }
     if (options.print_report) start_report();
 
+    uint64_t bounded = 0;
     for (uint64_t pass = 1; pass <= options.frames; ++pass) {
         apply_holds(options, pass);
-        run_frame();
+        if (run_frame() == PassEnd::tick_bound) ++bounded;
         compose_frame();
         convert_frame();
     }
@@ -137,7 +138,7 @@ int main(int argc, char** argv) {
     }
     if (!options.ram_path.empty() && !write_ram(options.ram_path)) status = exit_output_failed;
     if (options.print_regs) print_registers();
-    if (options.print_report) print_report(options.frames);
+    if (options.print_report) print_report(options.frames, bounded);
     core_release();
     return status;
 }

@@ -93,9 +93,13 @@ bool finish_trace(std::string& error) {
 
 void start_report() { after_step_hook = sample_step; }
 
-void print_report(uint64_t passes) {
+void print_report(uint64_t passes, uint64_t bounded) {
     after_step_hook = nullptr;
     std::fprintf(stderr, "passes: %llu\n", static_cast<unsigned long long>(passes));
+    // Only a program that keeps away from line 151 has such passes, so the
+    // report of every other run stays as it was.
+    if (bounded != 0)
+        std::fprintf(stderr, "passes ended on their tick bound: %llu\n", static_cast<unsigned long long>(bounded));
     std::fprintf(stderr, "instructions: %llu\n", static_cast<unsigned long long>(instruction_count));
     std::fprintf(stderr, "messages: %zu\n", messages.size());
     for (size_t i = 0; i < messages.size() && i < report_message_lines; ++i)

@@ -12,5 +12,6 @@ bool finish_trace(std::string& error);
 
 // Starts counting instructions and sampling status_text after every step.
 void start_report();
-// Prints the report on standard error.
-void print_report(uint64_t passes);
+// Prints the report on standard error; `bounded` of the passes ended on
+// their tick bound.
+void print_report(uint64_t passes, uint64_t bounded);

@@ -1,13 +1,15 @@
 // The frame driver on programs of NOPs (the zero bytes of an empty
 // cartridge) and of stores: where a call ends for each frame-skip value,
-// the vertical-blank delivery, the 0x00BC clear, the line-0 priority clear
-// and the two watcher hooks.
+// the vertical-blank delivery, the 0x00BC clear, the line-0 priority clear,
+// the two watcher hooks, and the tick bound of a pass that never gets to
+// line 151.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "bios/bios.h"
 #include "tests/support/asm_destination.h"
+#include "tests/support/asm_endless.h"
 #include "tests/support/asm_first_byte.h"
 #include "tests/support/machine.h"
 #include "timing/timing.h"
@@ -256,6 +258,49 @@ TEST_F(FrameTest, RetiReopensTheGateForTheNextDelivery) {
             EXPECT_LT(cpu.pc, h.here()) << "the call ends inside the handler";
             EXPECT_LT(read32(cpu.xsp), start + 2 * frame_ticks) << "return address in the main program";
         }
+    }
+}
+
+// A program that keeps the raster away from 151, and one whose instruction
+// ends all miss that line, end their pass after four frames per line-151
+// end the pass needs (128 frames with frame skip 6); a program that ends an
+// instruction on line 151 once per frame needs 32 frames and is not cut.
+TEST_F(FrameTest, PassEndsOnItsTickBoundWhenLine151NeverComes) {
+    constexpr uint32_t bound = 4 * 32 * frame_ticks;
+    struct Case {
+        const char* name;
+        Program program;
+        uint8_t start_line;   // moves the program's instruction ends against the lines
+        PassEnd end;
+        uint32_t first_call_ticks;
+        unsigned line151_ends;
+    };
+    const Case cases[] = {
+        {"the raster register rewritten", raster_rewrite_loop(), 0, PassEnd::tick_bound, bound, 0},
+        {"a copy that lasts one frame", frame_long_copy_loop(), 0, PassEnd::tick_bound, bound, 0},
+        // The copy ends at elapsed tick 3,167 of each frame, the jump after
+        // it on the next line.
+        {"the same copy with one end a frame on line 151", frame_long_copy_loop(), 152, PassEnd::vertical_blank,
+         3167 + 31 * frame_ticks, 32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load(c.program);
+        tick_counter = 0;
+        low_memory[raster_register] = c.start_line;
+        static unsigned line151_ends;
+        line151_ends = 0;
+        after_step_hook = [] {
+            if (low_memory[raster_register] == vblank_line) ++line151_ends;
+        };
+        ASSERT_EQ(settings.frame_skip, 6);
+        uint32_t frames = frame_counter;
+        EXPECT_EQ(run_frame(), c.end);
+        EXPECT_EQ(tick_counter, c.first_call_ticks);
+        EXPECT_EQ(line151_ends, c.line151_ends);
+        EXPECT_EQ(frame_counter, frames + 1);
+        EXPECT_EQ(status(), "");
+        EXPECT_EQ(run_frame(), c.end) << "and so on, pass after pass";
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include "tests/support/asm.h"
 #include "tests/support/asm_destination.h"
+#include "tests/support/asm_endless.h"
 #include "tests/support/asm_first_byte.h"
 #include "tests/support/machine.h"
 
@@ -276,6 +277,27 @@ TEST_F(RunnerTest, ReportCountsPassesInstructionsAndMessages) {
         EXPECT_EQ(r.err, expected) << c.name;
         if (c.passes > 0) EXPECT_GT(instructions, 1000u * c.passes) << c.name;
         else EXPECT_EQ(instructions, 0u) << c.name;
+    }
+}
+
+// Such passes end on their bound of 128 frames (405,504 ticks) and the
+// report counts them, so the run ends.
+TEST_F(RunnerTest, PassesThatNeverReachLine151EndOnTheirBound) {
+    struct Case {
+        const char* name;
+        Program program;
+        uint64_t instructions;   // in three passes
+    };
+    const Case cases[] = {
+        {"the raster register rewritten", raster_rewrite_loop(), 3 * 405504},
+        {"a copy that lasts one frame", frame_long_copy_loop(), 3 * 128 * 5},
+    };
+    for (const Case& c : cases) {
+        Result r = run(cartridge("endless.ngp", c.program).string() + " --frames 3 --report");
+        EXPECT_EQ(r.status, 0) << c.name;
+        EXPECT_EQ(r.err, "passes: 3\npasses ended on their tick bound: 3\ninstructions: " +
+                             std::to_string(c.instructions) + "\nmessages: 0\n")
+            << c.name;
     }
 }
 

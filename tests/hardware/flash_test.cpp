@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include "hardware/flash.h"
+#include "hardware/flash_bios.h"
 #include "hardware/flash_save.h"
 #include "tests/support/machine.h"
 
@@ -223,6 +224,57 @@ TEST_F(FlashTest, RandomSavesNeverReadOutsideTheirBytes) {
         std::string error;
         apply_flash_save(v.data(), v.size(), 0x100000, 7, error);
     }
+}
+
+}  // namespace
+
+namespace {
+
+class FlashBiosTest : public FlashTest {
+protected:
+    uint8_t call(uint8_t number, uint8_t ra3, uint16_t bc3 = 0, uint32_t xde3 = 0, uint32_t xhl3 = 0) {
+        cpu.xwa[3] = ra3;
+        cpu.xbc[3] = bc3;
+        cpu.xde[3] = xde3;
+        cpu.xhl[3] = xhl3;
+        EXPECT_TRUE(flash_bios_call(number));
+        return static_cast<uint8_t>(cpu.xwa[3]);
+    }
+};
+
+TEST_F(FlashBiosTest, EraseThenWritePagesFromRam) {
+    start(0x200000);
+    for (uint32_t k = 0; k < 512; ++k) low_memory[0x5000 + k] = static_cast<uint8_t>(k * 7);
+    EXPECT_EQ(call(bios_flash_erase, 0, 30 << 8), bios_success);   // RB3 = block 30
+    EXPECT_EQ(cart_rom[0x1E0000], 0xFF);
+    EXPECT_EQ(call(bios_flash_write, 0, 2, 0x1E0000, 0x5000), bios_success);
+    for (uint32_t k = 0; k < 512; ++k) ASSERT_EQ(cart_rom[0x1E0000 + k], static_cast<uint8_t>(k * 7));
+    EXPECT_EQ(cart_rom[0x1E0200], 0xFF) << "only two pages written";
+
+    EXPECT_EQ(call(bios_flash_write, 0, 1, 0x1F0000, 0x5000), bios_failure)
+        << "a page over data that was not erased cannot take the source's 1 bits";
+    EXPECT_EQ(call(bios_flash_write, 0, 2, 0x1FFF00, 0x5000), bios_failure) << "past the chip's end";
+    EXPECT_EQ(call(bios_flash_write, 1, 1, 0, 0x5000), bios_failure) << "no second chip";
+    EXPECT_EQ(call(bios_flash_erase, 0, 35 << 8), bios_failure) << "no block 35";
+    EXPECT_FALSE(flash_bios_call(0x05)) << "not a flash call";
+}
+
+TEST_F(FlashBiosTest, ProtectAndEraseAllAndSizeCodes) {
+    start(0x400000);
+    write_flash_size_codes();
+    EXPECT_EQ(low_memory[flash_size_code_address], 3);
+    EXPECT_EQ(low_memory[flash_size_code_address + 1], 3);
+    cpu.xde[3] = 2 << 8;   // RD3: two blocks
+    cpu.xwa[3] = 1;
+    cpu.xbc[3] = 4 << 8 | 2;   // RB3 = block 4, RC3 = 16 Mbit
+    ASSERT_TRUE(flash_bios_call(bios_flash_protect));
+    EXPECT_EQ(cpu.xwa[3] & 0xFF, bios_success);
+    EXPECT_EQ(call(bios_flash_erase_all, 0), bios_success);
+    EXPECT_EQ(cart_rom[0x30000], 0xFF);
+    EXPECT_EQ(cart_rom[0x40000], 0x5A) << "block 4 protected";
+    EXPECT_EQ(cart_rom[0x5FFFF], 0x5A) << "block 5 protected";
+    EXPECT_EQ(cart_rom[0x60000], 0xFF);
+    EXPECT_EQ(call(bios_flash_erase, 0, 4 << 8), bios_failure);
 }
 
 }  // namespace

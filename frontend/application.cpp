@@ -80,6 +80,7 @@ bool init_instance(Instance instance, ShowCommand show_command) {
         move_window(main_window, r.left, r.top, r.right, r.bottom - menu_bar_height, false);
     }
     start_services(main_window);
+    show_state(main_window);
     show_window(main_window, show_command);
     update_window(main_window);
     return true;
@@ -136,6 +137,15 @@ intptr_t main_window_proc(Window* window, Message message, uintptr_t wparam, int
             return 0;
         case command_run_rom:
             run_rom_command(window);
+            return 0;
+        case command_pause:
+            pause_command(window);
+            return 0;
+        case command_reset:
+            reset_command(window);
+            return 0;
+        case command_fast_forward:
+            fast_forward_command(window);
             return 0;
         }
         break;
@@ -211,19 +221,24 @@ void route_key_down(Window* window, int16_t code) {
         return;
     }
     int button = button_for_key(code);
-    if (button >= 0)
-        press_button(static_cast<unsigned>(button));
-    else if (code == fast_forward_key)
+    if (button >= 0) {
+        // A paused console sees no buttons.
+        if (!emulation_paused) press_button(static_cast<unsigned>(button));
+    } else if (code == fast_forward_key) {
         fast_forward_held = true;
+        show_state(window);
+    }
 }
 
 void route_key_up(int16_t code) {
     if (code == key_list.c.code) return;
     int button = button_for_key(code);
-    if (button >= 0)
+    if (button >= 0) {
         release_button(static_cast<unsigned>(button));
-    else if (code == fast_forward_key)
+    } else if (code == fast_forward_key) {
         fast_forward_held = false;
+        show_state(main_window);
+    }
 }
 
 void release_all_buttons() {

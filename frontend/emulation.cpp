@@ -33,9 +33,14 @@ bool thread_ending = false;
 // forward is held or the emulation is stopped meanwhile.
 void pace(Pacer& pacer) {
     Ticks now = clock_now();
-    if (fast_forward_held) {
+    unsigned speed = fast_forward_held || fast_forward_locked ? fast_forward_cap.load() : 1;
+    if (speed == 0) {
         pacer_restart(pacer, now, tick_counter);
         return;
+    }
+    if (speed != pacer.speed) {
+        pacer_restart(pacer, now, tick_counter);
+        pacer.speed = speed;
     }
     Ticks deadline = pacer_deadline(pacer, now, tick_counter);
     if (deadline > now) sleep_while_set(run_event, deadline);
@@ -53,8 +58,9 @@ std::string load_failure_text(const std::string& path) {
 
 void start_services(Window* window) {
     rom_chosen = rom_loaded = emulation_running = start_pause_pending = false;
+    emulation_paused = false;
     rom_path.clear();
-    fast_forward_held = false;
+    fast_forward_held = fast_forward_locked = false;
     thread_ending = false;
     splash_bitmap = load_bitmap(program_instance, bitmap_splash);
     skin_bitmap = load_bitmap(program_instance, bitmap_skin);
@@ -95,8 +101,13 @@ void open_rom_command(Window* window) {
     // emulation runs, but a command may still come.
     if (emulation_running) stop_emulation(window);
     rom_chosen = choose_rom_file(window, rom_path);
-    if (!rom_chosen) return;
+    if (!rom_chosen) {
+        rom_loaded = false;
+        show_state(window);
+        return;
+    }
     rom_loaded = load_cartridge(rom_path.c_str());
+    show_state(window);
     if (rom_loaded) {
         start_cartridge();
         return;
@@ -121,6 +132,10 @@ bool choose_rom_file(Window* window, std::string& buffer) {
 }
 
 void run_rom_command(Window* window) {
+    if (emulation_paused) {
+        resume_emulation();
+        return;
+    }
     if (emulation_running || !rom_chosen || !rom_loaded) return;
     enter_full_screen(window);
     if (!open_game_display(window)) {
@@ -129,23 +144,31 @@ void run_rom_command(Window* window) {
     }
     emulation_running = true;
     start_pause_pending = true;
+    show_state(window);
     set_event(run_event);
 }
 
-void stop_emulation(Window* window) {
+void halt_emulation_thread() {
     reset_event(run_event);
-    // The pass in progress may be presenting: the display closes only once
-    // the thread is back at its wait. Paced by the timer, it may wait for a
-    // tick first, which this thread's timer cannot give meanwhile.
+    // Paced by the timer, the thread may wait for a tick first, which this
+    // thread's timer cannot give meanwhile.
     set_event(tick_event);
     wait_for_waiter(run_event);
+}
+
+void stop_emulation(Window* window) {
+    // The pass in progress may be presenting: the display closes only once
+    // the thread is back at its wait.
+    halt_emulation_thread();
     emulation_running = false;
+    emulation_paused = false;
     // Key-ups are ignored while stopped, so nothing may stay held across.
     release_all_buttons();
     fast_forward_held = false;
     close_game_display();
     leave_full_screen(window);
     invalidate_window(window, true);
+    show_state(window);
 }
 
 void end_emulation_thread(Window* window) {

@@ -73,6 +73,30 @@ void run_rom_command(Window* window);
 // returns to the window.
 void stop_emulation(Window* window);
 void end_emulation_thread(Window* window);
+// Clears run_event and waits until the thread is back at its wait.
+void halt_emulation_thread();
+
+// ------------------------------------------------------------- playing
+
+extern bool emulation_paused;                  // user-interface thread only
+extern std::atomic<bool> fast_forward_locked;  // the menu's Fast forward
+// Speed while fast forward is on, in times the console's; 0: unlimited.
+extern std::atomic<unsigned> fast_forward_cap;
+constexpr unsigned default_fast_forward_cap = 4;
+
+// Pause keeps the game display and its last picture and brings the menu
+// bar back; Pause again (or Run ROM) continues.
+void pause_command(Window* window);
+void resume_emulation();
+// The load-time reset of the loaded cartridge, without reading its file.
+void reset_command(Window* window);
+void fast_forward_command(Window* window);
+// The cartridge's title from its header, or the file's name when the
+// header has none.
+std::string cartridge_title(const std::string& path);
+// The title, the commands that can be chosen and the status over the
+// picture, as the state now is.
+void show_state(Window* window);
 
 // ------------------------------------------------------ full-screen output
 

@@ -21,13 +21,13 @@ Ticks console_time(uint64_t ticks) {
 }
 
 void pacer_restart(Pacer& pacer, Ticks now, uint32_t tick_counter) {
-    pacer = {now, 0, tick_counter};
+    pacer = {now, 0, tick_counter, pacer.speed};
 }
 
 Ticks pacer_deadline(Pacer& pacer, Ticks now, uint32_t tick_counter) {
     pacer.ticks += static_cast<uint32_t>(tick_counter - pacer.last_counter);
     pacer.last_counter = tick_counter;
-    Ticks due = pacer.origin + console_time(pacer.ticks);
+    Ticks due = pacer.origin + console_time(pacer.ticks) / pacer.speed;
     if (now - due > max_pacing_lag) {
         pacer_restart(pacer, now, tick_counter);
         return now;

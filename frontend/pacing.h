@@ -20,8 +20,10 @@ struct Pacer {
     Ticks origin{0};
     uint64_t ticks = 0;          // run since origin
     uint32_t last_counter = 0;   // tick_counter when last looked at
+    unsigned speed = 1;          // times the console's speed
 };
 
+// Starts counting anew at the same speed.
 void pacer_restart(Pacer& pacer, Ticks now, uint32_t tick_counter);
 // Counts the ticks run since the last call (tick_counter wraps) and returns
 // when they are due; a pacer too far behind restarts at now.

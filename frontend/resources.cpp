@@ -9,8 +9,9 @@ namespace {
 const StringResource strings[] = {
     {string_title, "quillfrog"},
     {string_class_name, "QUILLFROG"},
-    {string_file, "File"},
-    {string_about, "About"},
+    {string_file, "&File"},
+    {string_emulation, "&Emulation"},
+    {string_about, "&About"},
     {string_version_line, "quillfrog " QUILLFROG_VERSION " for Linux"},
     {string_web_line, "quillfrog.example.org"},
 };
@@ -26,24 +27,39 @@ const PictureResource icons[] = {{icon_application, icon_picture}};
 const Accelerator main_accelerators[] = {
     {accelerator_virtual_key | accelerator_control, 'A', command_about},
     {accelerator_virtual_key | accelerator_control, 'Q', command_exit},
+    {accelerator_virtual_key | accelerator_control, 'O', command_open_rom},
+    {accelerator_virtual_key | accelerator_control, 'R', command_reset},
+    {accelerator_virtual_key, 'P', command_pause},
+    {accelerator_virtual_key, key_pause, command_pause},
 };
 const AcceleratorTable accelerator_tables[] = {{accelerators_main, main_accelerators}};
 
+// An '&' marks the letter that chooses an item with Alt; after a tab comes
+// the accelerator the item shows.
 const MenuItem file_items[] = {
-    {"Open ROM...", command_open_rom, {}},
-    {"Run ROM", command_run_rom, {}},
+    {"&Open ROM...\tCtrl+O", command_open_rom, {}},
+    {"&Run ROM", command_run_rom, {}},
     {"", 0, {}},
-    {"Exit", command_exit, {}},
+    {"E&xit\tCtrl+Q", command_exit, {}},
 };
+const MenuItem emulation_items[] = {
+    {"&Pause\tP", command_pause, {}},
+    {"&Reset\tCtrl+R", command_reset, {}},
+    {"&Fast forward\tTab", command_fast_forward, {}},
+};
+// A new menu: its items above, a popup here and a button in the menu bar
+// below with the string of its label.
 const MenuItem main_items[] = {
-    {"File", 0, file_items},
-    {"About", command_about, {}},
+    {"&File", 0, file_items},
+    {"&Emulation", 0, emulation_items},
+    {"&About", command_about, {}},
 };
 const MenuResource menus[] = {{menu_main, main_items}};
 
 const MenuBarButton main_bar_buttons[] = {
     {command_file_menu, MenuBarButtonStyle::drop_down, string_file, 0},
-    {command_about, MenuBarButtonStyle::button, string_about, 1},
+    {command_emulation_menu, MenuBarButtonStyle::drop_down, string_emulation, 1},
+    {command_about, MenuBarButtonStyle::button, string_about, 2},
 };
 const MenuBarResource menu_bars[] = {{menu_bar_main, menu_main, main_bar_buttons}};
 

@@ -22,12 +22,17 @@ constexpr int string_file = 40004;
 constexpr int string_about = 40008;
 constexpr int string_version_line = 40009;
 constexpr int string_web_line = 40010;
+constexpr int string_emulation = 40011;
 
 constexpr int command_exit = 1;
 constexpr int command_about = 40003;
 constexpr int command_file_menu = 40005;
 constexpr int command_open_rom = 40009;
 constexpr int command_run_rom = 40010;
+constexpr int command_emulation_menu = 40006;
+constexpr int command_pause = 40011;
+constexpr int command_reset = 40012;
+constexpr int command_fast_forward = 40013;
 constexpr int dialog_ok = 1;
 
 // Strings are cut to this many characters when loaded.

@@ -27,6 +27,12 @@ struct Backend {
     virtual void show_menu_bar(bool) {}
     virtual void destroy_menu_bar() {}
     virtual void set_full_screen(bool) {}
+    virtual void enable_command(int, bool) {}
+    virtual void check_command(int, bool) {}
+    // The texts over the game picture (shell_show_note, shell_set_status);
+    // the backend times the note.
+    virtual void show_note(std::string_view) {}
+    virtual void set_status(std::string_view) {}
 
     // A modal dialog opens (after its init message) and closes; the user's
     // answers arrive through deliver_dialog_command.

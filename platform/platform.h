@@ -146,9 +146,14 @@ enum class ShowCommand : uint8_t { hide, show_normal };
 
 // Virtual-key codes; letters and digits are their upper-case ASCII codes.
 enum VirtualKey : int16_t {
-    key_tab = 0x09, key_return = 0x0D, key_escape = 0x1B, key_space = 0x20,
+    key_backspace = 0x08, key_tab = 0x09, key_return = 0x0D, key_shift = 0x10,
+    key_control = 0x11, key_alt = 0x12, key_pause = 0x13, key_escape = 0x1B, key_space = 0x20,
+    key_page_up = 0x21, key_page_down = 0x22, key_end = 0x23, key_home = 0x24,
     key_left = 0x25, key_up = 0x26, key_right = 0x27, key_down = 0x28,
+    key_insert = 0x2D, key_delete = 0x2E,
+    key_f1 = 0x70,   // F1-F12 follow in order
 };
+constexpr int16_t function_key(int n) { return static_cast<int16_t>(key_f1 + n - 1); }
 
 bool register_class(const WindowClass& window_class);
 // A top-level window of a registered class at the default place below the
@@ -167,6 +172,8 @@ void move_window(Window* window, int x, int y, int width, int height, bool repai
 Rect get_window_rect(const Window* window);
 Rect get_client_rect(const Window* window);
 void invalidate_window(Window* window, bool erase);
+// Changes the window's title (the desktop shows it in the window's frame).
+void set_window_text(Window* window, std::string_view title);
 // Sends the destroy message; the handle stays valid (and inert) until the
 // platform is reset.
 void destroy_window(Window* window);
@@ -215,6 +222,10 @@ struct MenuBarRequest {
 MenuBar* shell_create_menu_bar(const MenuBarRequest& request);
 void show_menu_bar(MenuBar* menu_bar, bool show);
 void destroy_menu_bar(MenuBar* menu_bar);
+// Greys a menu command out or makes it choosable again, and ticks or
+// unticks it; commands start enabled and unticked.
+void enable_menu_command(MenuBar* menu_bar, int command, bool enabled);
+void check_menu_command(MenuBar* menu_bar, int command, bool checked);
 // Full screen hides the taskbar, the input-panel button and the start icon;
 // leaving it shows them again. Either way the window repaints.
 void shell_full_screen(Window* window, bool full);
@@ -224,6 +235,12 @@ struct ActivationInfo {
 };
 void shell_handle_setting_change(Window* window, uintptr_t wparam, intptr_t lparam,
                                  ActivationInfo& info);
+// A short text over a corner of the game picture: a note shows for
+// note_duration and gives way to the next one; the status (empty: none)
+// stays until it is changed.
+constexpr std::chrono::milliseconds note_duration{2000};
+void shell_show_note(std::string_view text);
+void shell_set_status(std::string_view text);
 // Gives a dialog a done button in its title bar and the full screen, with the
 // input panel lowered.
 void shell_init_dialog(Window* dialog);

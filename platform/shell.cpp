@@ -57,6 +57,18 @@ void destroy_menu_bar(MenuBar* menu_bar) {
     backend().destroy_menu_bar();
 }
 
+void enable_menu_command(MenuBar* menu_bar, int command, bool enabled) {
+    if (menu_bar) backend().enable_command(command, enabled);
+}
+
+void check_menu_command(MenuBar* menu_bar, int command, bool checked) {
+    if (menu_bar) backend().check_command(command, checked);
+}
+
+void shell_show_note(std::string_view text) { backend().show_note(text); }
+
+void shell_set_status(std::string_view text) { backend().set_status(text); }
+
 void shell_full_screen(Window* window, bool full) {
     backend().set_full_screen(full);
     // The taskbar going or coming back uncovers or covers part of the

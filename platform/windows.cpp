@@ -230,6 +230,15 @@ void invalidate_window(Window* window, bool erase) {
     if (window->alive) invalidate_locked(window, erase);
 }
 
+void set_window_text(Window* window, std::string_view title) {
+    {
+        std::lock_guard lock(kernel_mutex());
+        if (!window->alive) return;
+        window->title = title;
+    }
+    backend().window_changed(window);
+}
+
 void destroy_window(Window* window) {
     if (!is_window_alive(window)) return;
     send_message(window, Message::destroy, 0, 0);

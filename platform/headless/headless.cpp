@@ -131,6 +131,26 @@ bool HeadlessBackend::other_instance_activated() const {
     return other_instance_activated_;
 }
 
+bool HeadlessBackend::command_enabled(int command) const {
+    std::lock_guard lock(mutex_);
+    return !disabled_commands_.contains(command);
+}
+
+bool HeadlessBackend::command_checked(int command) const {
+    std::lock_guard lock(mutex_);
+    return checked_commands_.contains(command);
+}
+
+std::vector<std::string> HeadlessBackend::notes() const {
+    std::lock_guard lock(mutex_);
+    return notes_;
+}
+
+std::string HeadlessBackend::status() const {
+    std::lock_guard lock(mutex_);
+    return status_;
+}
+
 // -------------------------------------------------------------- Backend
 
 void HeadlessBackend::window_moved(Window*, const Rect& rect) {
@@ -164,6 +184,32 @@ void HeadlessBackend::destroy_menu_bar() {
 void HeadlessBackend::set_full_screen(bool full) {
     std::lock_guard lock(mutex_);
     full_screen_ = full;
+}
+
+void HeadlessBackend::enable_command(int command, bool enabled) {
+    std::lock_guard lock(mutex_);
+    if (enabled)
+        disabled_commands_.erase(command);
+    else
+        disabled_commands_.insert(command);
+}
+
+void HeadlessBackend::check_command(int command, bool checked) {
+    std::lock_guard lock(mutex_);
+    if (checked)
+        checked_commands_.insert(command);
+    else
+        checked_commands_.erase(command);
+}
+
+void HeadlessBackend::show_note(std::string_view text) {
+    std::lock_guard lock(mutex_);
+    notes_.emplace_back(text);
+}
+
+void HeadlessBackend::set_status(std::string_view text) {
+    std::lock_guard lock(mutex_);
+    status_ = text;
 }
 
 void HeadlessBackend::show_dialog(Window* dialog, const DialogResource& resource, Instance) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,6 +71,12 @@ public:
     bool display_closed_while_presenting() const;
     bool input_open() const;
     bool other_instance_activated() const;
+    // Menu commands greyed out or ticked, by command.
+    bool command_enabled(int command) const;
+    bool command_checked(int command) const;
+    // The notes shown over the picture, in order, and the status now.
+    std::vector<std::string> notes() const;
+    std::string status() const;
 
     // ---- Backend
     void window_moved(Window*, const Rect& rect) override;
@@ -78,6 +85,10 @@ public:
     void show_menu_bar(bool show) override;
     void destroy_menu_bar() override;
     void set_full_screen(bool full) override;
+    void enable_command(int command, bool enabled) override;
+    void check_command(int command, bool checked) override;
+    void show_note(std::string_view text) override;
+    void set_status(std::string_view text) override;
     void show_dialog(Window* dialog, const DialogResource& resource, Instance) override;
     void close_dialog(Window* dialog) override;
     void show_message(Window*, std::string_view text, std::string_view caption) override;
@@ -117,6 +128,10 @@ private:
     bool presenting_ = false;
     bool closed_while_presenting_ = false;
     bool input_open_ = false;
+    std::set<int> disabled_commands_;
+    std::set<int> checked_commands_;
+    std::vector<std::string> notes_;
+    std::string status_;
     std::deque<std::function<void()>> idle_steps_;
     bool quit_sent_ = false;
 };

@@ -6,11 +6,13 @@
 #include "frontend/frontend.h"
 #include "frontend/resources.h"
 #include "platform/qt/gui_thread.h"
+#include "video/video.h"
 
 DesktopSession::DesktopSession(const QString& instance_name) : backend_(instance_name) {
     start_gui_queue();
     if (const Bitmap* icon = load_icon(&program_resources, icon_application))
         backend_.window().setWindowIcon(QIcon(QPixmap::fromImage(image_of(*icon))));
+    backend_.window().view()->set_game_area(QRect(picture_x, picture_y, screen_width, screen_height));
     backend_.window().view()->on_file_dropped = [this](const QString& file) {
         open_and_run(QFile::encodeName(file).toStdString());
     };

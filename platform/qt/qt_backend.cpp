@@ -154,9 +154,11 @@ bool QtBackend::create_menu_bar(Window*, const MenuBarResource& bar, const MenuR
     post_to_gui([this, buttons] {
         QMenuBar* menu_bar = window_.menuBar();
         menu_bar->clear();
+        actions_.clear();
         for (const MenuButton& button : buttons) {
             if (!button.drop_down) {
-                command_action(menu_bar->addAction(text_of(button.label)), button.command);
+                actions_[button.command] =
+                    command_action(menu_bar->addAction(text_of(button.label)), button.command);
                 continue;
             }
             QMenu* popup = menu_bar->addMenu(text_of(button.label));
@@ -164,7 +166,8 @@ bool QtBackend::create_menu_bar(Window*, const MenuBarResource& bar, const MenuR
                 if (entry.text.empty() && entry.command == 0)
                     popup->addSeparator();
                 else
-                    command_action(popup->addAction(text_of(entry.text)), entry.command);
+                    actions_[entry.command] =
+                        command_action(popup->addAction(text_of(entry.text)), entry.command);
             }
         }
         menu_bar->show();
@@ -183,8 +186,32 @@ void QtBackend::show_menu_bar(bool show) {
     post_to_gui([this, show] { window_.menuBar()->setVisible(show); });
 }
 
+void QtBackend::enable_command(int command, bool enabled) {
+    post_to_gui([this, command, enabled] {
+        if (auto it = actions_.find(command); it != actions_.end()) it->second->setEnabled(enabled);
+    });
+}
+
+void QtBackend::check_command(int command, bool checked) {
+    post_to_gui([this, command, checked] {
+        auto it = actions_.find(command);
+        if (it == actions_.end()) return;
+        it->second->setCheckable(true);
+        it->second->setChecked(checked);
+    });
+}
+
+void QtBackend::show_note(std::string_view text) {
+    post_to_gui([this, text = std::string(text)] { window_.view()->show_note(text_of(text)); });
+}
+
+void QtBackend::set_status(std::string_view text) {
+    post_to_gui([this, text = std::string(text)] { window_.view()->set_status(text_of(text)); });
+}
+
 void QtBackend::destroy_menu_bar() {
     post_to_gui([this] {
+        actions_.clear();
         window_.menuBar()->clear();
         window_.menuBar()->hide();
     });

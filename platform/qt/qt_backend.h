@@ -23,6 +23,7 @@
 #include "platform/qt/screen_view.h"
 #include "platform/qt/single_instance.h"
 
+class QAction;
 class QDialog;
 
 class QtBackend : public Backend {
@@ -49,6 +50,10 @@ public:
     void set_full_screen(bool full) override;
     void show_menu_bar(bool show) override;
     void destroy_menu_bar() override;
+    void enable_command(int command, bool enabled) override;
+    void check_command(int command, bool checked) override;
+    void show_note(std::string_view text) override;
+    void set_status(std::string_view text) override;
     void show_dialog(Window* dialog, const DialogResource& resource, Instance instance) override;
     void close_dialog(Window* dialog) override;
     void show_message(Window* owner, std::string_view text, std::string_view caption) override;
@@ -69,6 +74,7 @@ private:
 
     // On the Qt thread only.
     std::map<Window*, QDialog*> dialogs_;
+    std::map<int, QAction*> actions_;   // the menu's, by command
     bool window_shown_ = false;
     bool full_screen_ = false;
 

@@ -15,6 +15,7 @@ namespace {
 
 const QColor surround(32, 32, 32);
 const QColor taskbar_colour(16, 40, 96);
+const QColor overlay_backing(0, 0, 0, 160);
 
 // The dropped file: the first URL, if it names a local file.
 QString dropped_file(const QMimeData* data) {
@@ -63,8 +64,22 @@ std::optional<int16_t> virtual_key(int qt_key) {
     case Qt::Key_Enter: return key_return;
     case Qt::Key_Escape: return key_escape;
     case Qt::Key_Tab: return key_tab;
+    case Qt::Key_Backspace: return key_backspace;
+    case Qt::Key_Shift: return key_shift;
+    case Qt::Key_Control: return key_control;
+    case Qt::Key_Alt: return key_alt;
+    case Qt::Key_Pause: return key_pause;
+    case Qt::Key_PageUp: return key_page_up;
+    case Qt::Key_PageDown: return key_page_down;
+    case Qt::Key_End: return key_end;
+    case Qt::Key_Home: return key_home;
+    case Qt::Key_Insert: return key_insert;
+    case Qt::Key_Delete: return key_delete;
     default: break;
     }
+    // F11 stays the window's own full screen.
+    if (qt_key >= Qt::Key_F1 && qt_key <= Qt::Key_F12 && qt_key != Qt::Key_F11)
+        return function_key(qt_key - Qt::Key_F1 + 1);
     // Space, digits and letters have their ASCII codes in both worlds.
     if (qt_key == Qt::Key_Space || (qt_key >= Qt::Key_0 && qt_key <= Qt::Key_9) ||
         (qt_key >= Qt::Key_A && qt_key <= Qt::Key_Z))
@@ -82,6 +97,12 @@ QRect picture_rect(QSize size) {
 }
 
 ScreenView::ScreenView(QWidget* parent) : QWidget(parent) {
+    note_timer_.setSingleShot(true);
+    note_timer_.setInterval(note_duration);
+    QObject::connect(&note_timer_, &QTimer::timeout, this, [this] {
+        note_.clear();
+        update();
+    });
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -126,13 +147,53 @@ void ScreenView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), surround);
     painter.drawImage(picture.topLeft(), scaled_screen(copy_screen(), picture.size()));
-    if (!taskbar_shown_) return;
-    QRect bar(picture.left(), picture.top(), picture.width(),
-              picture.height() * taskbar_height / device_screen_height);
-    painter.fillRect(bar, taskbar_colour);
+    if (taskbar_shown_) {
+        QRect bar(picture.left(), picture.top(), picture.width(),
+                  picture.height() * taskbar_height / device_screen_height);
+        painter.fillRect(bar, taskbar_colour);
+        painter.setPen(Qt::white);
+        painter.drawText(bar.adjusted(bar.height() / 3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                         taskbar_title_);
+    }
+    // The note and the status over the top corners of the game picture.
+    QRect game(picture.left() + game_area_.left() * picture.width() / device_screen_width,
+               picture.top() + game_area_.top() * picture.height() / device_screen_height,
+               game_area_.width() * picture.width() / device_screen_width,
+               game_area_.height() * picture.height() / device_screen_height);
+    QFont font = painter.font();
+    font.setPixelSize(std::max(10, game.height() / 14));
+    font.setBold(true);
+    painter.setFont(font);
+    draw_overlay(painter, game, note_, Qt::AlignLeft);
+    draw_overlay(painter, game, status_, Qt::AlignRight);
+}
+
+void ScreenView::draw_overlay(QPainter& painter, const QRect& game, const QString& text,
+                              Qt::Alignment side) {
+    if (text.isEmpty()) return;
+    int margin = painter.font().pixelSize() / 3;
+    QRect area = game.adjusted(margin, margin, -margin, -margin);
+    QRect box = painter.boundingRect(area, int(side | Qt::AlignTop), text)
+                    .adjusted(-margin, 0, margin, 0) & game;
+    painter.fillRect(box, overlay_backing);
     painter.setPen(Qt::white);
-    painter.drawText(bar.adjusted(bar.height() / 3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                     taskbar_title_);
+    painter.drawText(box, int(Qt::AlignCenter), text);
+}
+
+void ScreenView::show_note(const QString& text) {
+    note_ = text;
+    note_timer_.start();
+    update();
+}
+
+void ScreenView::set_status(const QString& text) {
+    status_ = text;
+    update();
+}
+
+void ScreenView::set_game_area(const QRect& area) {
+    game_area_ = area;
+    update();
 }
 
 void ScreenView::show_taskbar(bool show, const QString& title) {

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QMainWindow>
+#include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "platform/platform.h"
+
+class QPainter;
 
 // The virtual-key code of a Qt key, or nothing for keys the device lacks.
 std::optional<int16_t> virtual_key(int qt_key);
@@ -41,6 +44,14 @@ public:
     // program's title; full screen hides it.
     void show_taskbar(bool show, const QString& title);
 
+    // The part of the device screen that shows the game; the note and the
+    // status go in its top corners, the note for note_duration.
+    void set_game_area(const QRect& area);
+    void show_note(const QString& text);
+    void set_status(const QString& text);
+    QString note() const { return note_; }
+    QString status() const { return status_; }
+
 protected:
     bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
@@ -52,10 +63,15 @@ protected:
 
 private:
     void key(QKeyEvent* e, bool down);
+    void draw_overlay(QPainter& painter, const QRect& game, const QString& text, Qt::Alignment side);
 
     std::vector<int16_t> held_;   // device keys down, in the order pressed
     bool taskbar_shown_ = true;
     QString taskbar_title_;
+    QRect game_area_{0, 0, device_screen_width, device_screen_height};
+    QString note_;
+    QString status_;
+    QTimer note_timer_;
 };
 
 // Closing the window asks the program to quit, which it does through its

@@ -51,7 +51,8 @@ TEST(AppShell, TheMenuBarTakesItsHeightFromTheWindow) {
         EXPECT_EQ(window.top, taskbar_height);
         EXPECT_EQ(window.height(), c.height);
         if (!c.refuse) {
-            EXPECT_EQ(backend.menu_bar_labels(), (std::vector<std::string>{"File", "About"}));
+            EXPECT_EQ(backend.menu_bar_labels(),
+                      (std::vector<std::string>{"&File", "&Emulation", "&About"}));
         }
     }
 }

@@ -67,7 +67,8 @@ TEST_F(EmulationTest, AStopDuringTheStartPauseEndsItAtOnce) {
     EXPECT_EQ(event_state(run_event).waiters, 1);
 }
 
-TEST_F(EmulationTest, FastForwardLiftsThePacing) {
+TEST_F(EmulationTest, FastForwardWithoutACapLiftsThePacing) {
+    fast_forward_cap = 0;
     open_and_run();
     run_until_presented(1);
     key_down(fast_forward_key);
@@ -81,6 +82,26 @@ TEST_F(EmulationTest, FastForwardLiftsThePacing) {
     Ticks deadline = event_state(run_event).deadline;
     EXPECT_GT(deadline, released_at);
     EXPECT_LE(deadline, released_at + 2 * console_time(7 * ticks_per_line * lines_per_frame));
+}
+
+TEST_F(EmulationTest, FastForwardRunsAtItsCap) {
+    fast_forward_cap = 4;
+    open_and_run();
+    run_until_presented(1);
+    key_down(fast_forward_key);
+    // The pass after the switch starts the count anew; the ones after it
+    // are due at a quarter of their console time.
+    int frames = headless.frames_presented();
+    advance_clock(milliseconds(100));
+    ASSERT_TRUE(wait_for([&] {
+        return headless.frames_presented() >= frames + 2 && event_state(run_event).sleepers == 1;
+    }));
+    Ticks now = clock_now();
+    Ticks deadline = event_state(run_event).deadline;
+    EXPECT_GT(deadline, now);
+    EXPECT_LE(deadline, now + console_time(2 * 2 * ticks_per_line * lines_per_frame) / 4);
+    EXPECT_LT(deadline, now + console_time(ticks_per_line * lines_per_frame));
+    key_up(fast_forward_key);
 }
 
 TEST_F(EmulationTest, AStopWhilePresentingWaitsForThePresentationToEnd) {

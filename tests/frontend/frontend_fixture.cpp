@@ -11,6 +11,7 @@
 void FrontendTest::SetUp() {
     ASSERT_TRUE(core_init());
     std::memset(key_state, 0, sizeof key_state);
+    fast_forward_cap = default_fast_forward_cap;
     ASSERT_TRUE(init_instance(&program_resources, ShowCommand::show_normal));
     pump();
 }

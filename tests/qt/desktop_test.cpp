@@ -109,14 +109,23 @@ protected:
     QMenuBar* menu_bar() { return session->backend().window().menuBar(); }
     ScreenView* view() { return session->backend().window().view(); }
 
+    // A menu text as it reads: without the mnemonic's '&' and the shortcut
+    // after the tab.
+    static QString plain(const QAction* a) { return a->text().section('\t', 0, 0).remove('&'); }
+
     QAction* action(const QString& text) {
         for (QAction* a : menu_bar()->actions()) {
-            if (a->text() == text) return a;
+            if (plain(a) == text) return a;
             if (a->menu())
                 for (QAction* item : a->menu()->actions())
-                    if (item->text() == text) return item;
+                    if (plain(item) == text) return item;
         }
         return nullptr;
+    }
+    QStringList menu_texts(const QString& menu) {
+        QStringList texts;
+        for (QAction* a : action(menu)->menu()->actions()) texts << (a->isSeparator() ? "-" : a->text());
+        return texts;
     }
 
     void key(int qt_key, bool down, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -172,10 +181,10 @@ TEST_F(DesktopTest, RunsTheDemoFromTheMenuAndStopsWithTheStopKey) {
     ASSERT_TRUE(pump_until([&] { return action("Exit") != nullptr; }));
     QStringList bar;
     for (QAction* a : menu_bar()->actions()) bar << a->text();
-    EXPECT_EQ(bar, QStringList({"File", "About"}));
-    QStringList file_menu;
-    for (QAction* a : action("File")->menu()->actions()) file_menu << (a->isSeparator() ? "-" : a->text());
-    EXPECT_EQ(file_menu, QStringList({"Open ROM...", "Run ROM", "-", "Exit"}));
+    EXPECT_EQ(bar, QStringList({"&File", "&Emulation", "&About"}));
+    EXPECT_EQ(menu_texts("File"), QStringList({"&Open ROM...\tCtrl+O", "&Run ROM", "-", "E&xit\tCtrl+Q"}));
+    EXPECT_EQ(menu_texts("Emulation"), QStringList({"&Pause\tP", "&Reset\tCtrl+R", "&Fast forward\tTab"}));
+    EXPECT_TRUE(pump_until([&] { return !action("Run ROM")->isEnabled(); })) << "nothing loaded yet";
 
     QApplication::processEvents();
     QImage shown_view = view()->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -221,6 +230,9 @@ TEST_F(DesktopTest, RunsTheDemoFromTheMenuAndStopsWithTheStopKey) {
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->selectedFiles().value(0), big);
     choose(dialog, QUILLFROG_DEMO_CARTRIDGE);
+    EXPECT_TRUE(pump_until([&] { return action("Run ROM")->isEnabled(); }));
+    EXPECT_TRUE(pump_until([&] { return session->backend().window().windowTitle() == "QUILLFROG - quillfrog"; }))
+        << session->backend().window().windowTitle().toStdString();
     action("Run ROM")->trigger();
     ASSERT_TRUE(pump_until([&] { return running_demo(); })) << "the demo's picture in the screen hole";
 
@@ -242,6 +254,31 @@ TEST_F(DesktopTest, RunsTheDemoFromTheMenuAndStopsWithTheStopKey) {
     key(Qt::Key_Right, true);
     EXPECT_TRUE(pump_until([&] { return frog_column(copy_screen()) >= start_column + 8; }));
     key(Qt::Key_Right, false);
+
+    // P pauses: the picture stays, "Paused" over it and the menu back;
+    // from the menu the emulation continues.
+    key(Qt::Key_P, true);
+    key(Qt::Key_P, false);
+    ASSERT_TRUE(pump_until([&] { return view()->status() == "Paused" && menu_bar()->isVisible(); }));
+    EXPECT_TRUE(action("Pause")->isChecked());
+    screen = copy_screen();
+    int paused_column = frog_column(screen);
+    EXPECT_GT(count_in_hole(screen, title_colour), 100);
+    // Tab pressed while paused: the fast-forward status waits for the run.
+    key(Qt::Key_Tab, true);
+    key(Qt::Key_Tab, false);
+    action("Pause")->trigger();
+    ASSERT_TRUE(pump_until([&] { return view()->status().isEmpty() && running_demo(); }));
+    key(Qt::Key_Tab, true);
+    EXPECT_TRUE(pump_until([&] { return view()->status() == ">>"; }));
+    key(Qt::Key_Tab, false);
+    EXPECT_TRUE(pump_until([&] { return view()->status().isEmpty(); }));
+    EXPECT_GE(paused_column, start_column + 8);
+
+    // Ctrl+R: the demo starts again, and says so for a moment.
+    key(Qt::Key_R, true, Qt::ControlModifier);
+    EXPECT_TRUE(pump_until([&] { return view()->note() == "Reset"; }));
+    EXPECT_TRUE(pump_until([&] { return view()->note().isEmpty(); })) << "the note goes by itself";
 
     // The stop key: back to the white window with its menu bar.
     key(Qt::Key_Escape, true);

@@ -31,8 +31,12 @@ TEST(VirtualKey, MapsTheKeysTheDeviceHas) {
         {"letter Z", Qt::Key_Z, 'Z'},
         {"digit 0", Qt::Key_0, '0'},
         {"digit 9", Qt::Key_9, '9'},
+        {"F1", Qt::Key_F1, function_key(1)},
+        {"F12", Qt::Key_F12, function_key(12)},
         {"F11 is the window's own", Qt::Key_F11, std::nullopt},
-        {"shift alone", Qt::Key_Shift, std::nullopt},
+        {"pause", Qt::Key_Pause, key_pause},
+        {"shift alone", Qt::Key_Shift, key_shift},
+        {"delete", Qt::Key_Delete, key_delete},
         {"back tab", Qt::Key_Backtab, std::nullopt},
         {"beyond Z", Qt::Key_BracketLeft, std::nullopt},
     };

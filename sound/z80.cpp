@@ -100,7 +100,7 @@ void z80_run(uint64_t time) {
         sound.z80_time = std::max(sound.z80_time, time);
         return;
     }
-    while (sound.z80_time < time) {
+    while (sound.z80_time < time || z80ex_last_op_type(context) != 0) {
         if (int t = take_pending_interrupt()) {
             sound.z80_time += static_cast<uint64_t>(t);
         } else if (waits_in_halt()) {
@@ -108,5 +108,30 @@ void z80_run(uint64_t time) {
         } else {
             sound.z80_time += static_cast<uint64_t>(z80ex_step(context));
         }
+    }
+}
+
+static_assert(regIFF2 + 1 == z80_register_count);
+
+Z80Registers z80_save_registers() {
+    Z80Registers r{};
+    for (unsigned i = 0; i < z80_register_count; ++i) r.value[i] = z80ex_get_reg(context, static_cast<Z80_REG_T>(i));
+    r.halted = z80ex_doing_halt(context) != 0;
+    return r;
+}
+
+// The reset clears what libz80ex keeps of the instruction before. A halted
+// Z80 sits on its HALT: running that HALT once (its time not counted, R put
+// back) halts it again, so an interrupt then returns past it.
+void z80_restore_registers(const Z80Registers& registers) {
+    z80ex_reset(context);
+    auto set_all = [&registers] {
+        for (unsigned i = 0; i < z80_register_count; ++i)
+            z80ex_set_reg(context, static_cast<Z80_REG_T>(i), registers.value[i]);
+    };
+    set_all();
+    if (registers.halted) {
+        z80ex_step(context);
+        set_all();
     }
 }

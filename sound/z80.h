@@ -14,5 +14,16 @@ void z80_release();
 // Releases the Z80 from reset: it starts at 0x0000.
 void z80_start();
 // Runs whole instructions (and the interrupts due between them) until the
-// Z80's time reaches `time`.
+// Z80's time reaches `time`. It always stops between instructions, never
+// after a prefix byte, so its registers are a complete state there.
 void z80_run(uint64_t time);
+
+// The Z80's registers, for snapshots. Between instructions they and the
+// halt are its whole state, but for the one-instruction delay after EI.
+constexpr unsigned z80_register_count = 18;
+struct Z80Registers {
+    uint16_t value[z80_register_count];   // in libz80ex's register order, AF first
+    bool halted;                          // waiting in the HALT at PC
+};
+Z80Registers z80_save_registers();
+void z80_restore_registers(const Z80Registers& registers);

@@ -3,11 +3,13 @@
 // recorded output's pitch, side and level.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "core/machine.h"
 #include "sound/sound.h"
+#include "sound/z80.h"
 #include "tests/sound/sound_fixture.h"
 
 namespace {
@@ -251,3 +253,51 @@ TEST_F(SoundTest, MainCpuDacWritesAndTheOutputSwitch) {
 }
 
 }  // namespace
+
+// Saving the sound state and the Z80's registers between passes and
+// restoring them gives the same sound and memory again, also when the save
+// falls while the Z80 waits in HALT or right after an indexed (prefixed)
+// instruction began.
+TEST_F(SoundTest, RestoredStateRunsTheSameAgain) {
+    Z80Program p = with_stack();
+    p.psg_bytes(psg_tone_port, tone_divider(0, divider_440hz)).psg(psg_tone_port, volume(0, 0));
+    p.raw({0xED, 0x56, 0xFB})                                     // IM 1; EI
+        .raw({0xDD, 0x21, counter_address & 0xFF, counter_address >> 8})   // LD IX,counter
+        .raw({0x76, 0xDD, 0x34, 0x01, 0x18, 0xFA});                // loop: HALT; INC (IX+1); JR loop
+    p.bytes.resize(im1_entry, 0);
+    // The handler moves the divider by the count, so the sound depends on
+    // every register and memory byte involved.
+    p.raw({0xDD, 0x34, 0x00, 0xDD, 0x7E, 0x00, 0xE6, 0x0F, 0xF6, 0x80, 0x32, 0x01, 0x40, 0xFB, 0xED, 0x4D});
+    load_z80(p);
+    start_z80();
+    auto pulse_and_record = [this](int pulses) {
+        Recording r;
+        for (int i = 0; i < pulses; ++i) {
+            sound_timer3_pulse(now + 777);
+            Recording part = record(3001);
+            r.insert(r.end(), part.begin(), part.end());
+        }
+        return r;
+    };
+    pulse_and_record(5);
+    // From a pulse on, the saves fall in the interrupt entry, in and between
+    // the handler's indexed instructions and back in HALT.
+    for (uint64_t offset = 0; offset < 120; offset += 3) {
+        sound_timer3_pulse(now);
+        record(offset);
+        SoundState saved_state = sound;
+        Z80Registers saved_registers = z80_save_registers();
+        std::vector<uint8_t> saved_ram(low_memory + z80_ram_base, low_memory + z80_ram_base + z80_ram_size);
+        uint64_t saved_now = now;
+        Recording first = pulse_and_record(8);
+        std::vector<uint8_t> first_ram(low_memory + z80_ram_base, low_memory + z80_ram_base + z80_ram_size);
+
+        sound = saved_state;
+        z80_restore_registers(saved_registers);
+        std::copy(saved_ram.begin(), saved_ram.end(), low_memory + z80_ram_base);
+        now = saved_now;
+        Recording second = pulse_and_record(8);
+        EXPECT_EQ(first, second) << "offset " << offset;
+        EXPECT_TRUE(std::equal(first_ram.begin(), first_ram.end(), low_memory + z80_ram_base)) << "offset " << offset;
+    }
+}

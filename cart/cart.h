@@ -1,6 +1,7 @@
 // Cartridge images: loading a file into cart_rom and reading its header.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -29,6 +30,13 @@ struct CartridgeInfo {
 extern CartridgeInfo cartridge_info;
 // Size of the image file last opened, also when it was refused as too large.
 extern int32_t cartridge_size;
+
+// The identity of an image: 64-bit FNV-1a over its bytes. With the size it
+// names a cartridge wherever something belongs to one (snapshots, save
+// files, state slots), so it must never change for the same bytes.
+uint64_t image_hash(const uint8_t* image, size_t size);
+// image_hash of the image last loaded, as loaded (before the program runs).
+extern uint64_t cartridge_hash;
 
 // The file dialog's name (UTF-16); converted to UTF-8 before loading. False
 // when the name holds a lone surrogate or the image cannot be loaded.

@@ -12,6 +12,7 @@
 
 CartridgeInfo cartridge_info;
 int32_t cartridge_size = 0;
+uint64_t cartridge_hash = image_hash(nullptr, 0);
 
 constexpr size_t game_title_capacity = 150;
 constexpr size_t header_text_capacity = 150;
@@ -116,6 +117,7 @@ bool load_cartridge(const char* path) {
     // A refused image leaves a cleared machine, not the previous cartridge.
     clear_memory();
     cartridge_size = size;
+    cartridge_hash = image_hash(nullptr, 0);
     if (size > max_cartridge_size) {
         std::fclose(file);
         return false;
@@ -130,8 +132,17 @@ bool load_cartridge(const char* path) {
         (void)std::fread(cart_rom + cart_half_size, 1, n - cart_half_size, file);
     }
     std::fclose(file);
+    cartridge_hash = image_hash(cart_rom, n);
     read_header_info();
     return true;
+}
+
+uint64_t image_hash(const uint8_t* image, size_t size) {
+    constexpr uint64_t offset_basis = 0xCBF29CE484222325;
+    constexpr uint64_t prime = 0x100000001B3;
+    uint64_t h = offset_basis;
+    for (size_t k = 0; k < size; ++k) h = (h ^ image[k]) * prime;
+    return h;
 }
 
 int32_t file_size(std::FILE* file) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -204,6 +205,35 @@ TEST_F(CartridgeTest, RefusedImageLeavesClearedMemoryAndItsSize) {
     EXPECT_EQ(cartridge_size, 0x400001);
     EXPECT_EQ(settings.colour_mode, 1) << "colour_mode is not taken from a refused image";
     EXPECT_EQ(info_texts(), texts) << "the texts still describe the last loaded image";
+}
+
+// The identity hash is FNV-1a: a wrong constant or byte order would rename
+// every slot and save file, so the published values are pinned here.
+TEST_F(CartridgeTest, IdentityHashIsFnv1aOfTheImageAsLoaded) {
+    struct Case {
+        const char* text;
+        uint64_t hash;
+    };
+    const Case cases[] = {
+        {"", 0xCBF29CE484222325},
+        {"a", 0xAF63DC4C8601EC8C},
+        {"foobar", 0x85944171F73967E8},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(image_hash(reinterpret_cast<const uint8_t*>(c.text), std::strlen(c.text)), c.hash) << c.text;
+
+    // Images above 2 MiB are hashed over both halves, in image order.
+    std::vector<uint8_t> image = image_of_size(0x200010);
+    fs::path p = write("two halves.ngc", image);
+    ASSERT_TRUE(load_cartridge(p.c_str()));
+    EXPECT_EQ(cartridge_hash, image_hash(image.data(), image.size()));
+    image.back() ^= 1;
+    EXPECT_NE(image_hash(image.data(), image.size()), cartridge_hash) << "the last byte counts";
+
+    // A refused image leaves no identity of the cartridge before it.
+    fs::path too_big = write("big.ngp", image_of_size(0x400001));
+    EXPECT_FALSE(load_cartridge(too_big.c_str()));
+    EXPECT_EQ(cartridge_hash, image_hash(nullptr, 0));
 }
 
 // Far larger than 4 MiB, with a size that does not fit 32 bits: it must not

@@ -1,0 +1,163 @@
+// The test that catches state a snapshot forgot: each shared cartridge runs
+// N passes with buttons held, is saved, and runs M more; a second machine
+// that restores the snapshot and runs the same M passes must execute the
+// same instructions with the same registers and end with the same memory,
+// picture and snapshot. The second machine is once new and once dirtied by
+// a different run of the cartridge first, so that a record that is not
+// restored shows either way.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cart/cart.h"
+#include "input/input.h"
+#include "snapshot/snapshot.h"
+#include "tests/support/machine.h"
+#include "timing/timing.h"
+#include "video/video.h"
+
+namespace {
+
+constexpr unsigned passes_before = 120;   // N
+constexpr unsigned passes_after = 120;    // M
+
+struct Hold {
+    unsigned button;
+    unsigned from, to;   // passes, 1-based, inclusive
+};
+
+// Buttons across the save point and on both sides of it, so that the
+// program's reading of the joypad takes part.
+const std::vector<Hold> holds = {
+    {NGPKEY_OPTION, 10, 14}, {NGPKEY_A, 30, 33},    {NGPKEY_RIGHT, 40, 90},  {NGPKEY_B, 100, 140},
+    {NGPKEY_A, 118, 123},    {NGPKEY_DOWN, 150, 170}, {NGPKEY_UP, 190, 200}, {NGPKEY_LEFT, 205, 230},
+    {NGPKEY_OPTION, 236, 238},
+};
+// A different life for the dirtied machine.
+const std::vector<Hold> other_holds = {{NGPKEY_A, 3, 9}, {NGPKEY_OPTION, 12, 20}, {NGPKEY_DOWN, 22, 40}};
+
+// Releases due first, then presses, as the runner does before a pass.
+void apply_holds(const std::vector<Hold>& list, unsigned pass) {
+    for (const Hold& h : list)
+        if (h.to + 1 == pass) release_button(h.button);
+    for (const Hold& h : list)
+        if (h.from == pass) press_button(h.button);
+}
+
+// Every register of the file, every instruction.
+uint64_t trace_hash;
+
+void hash_word(uint32_t v) {
+    for (unsigned i = 0; i < 4; ++i) trace_hash = (trace_hash ^ ((v >> (8 * i)) & 0xFF)) * 0x100000001B3;
+}
+
+void hash_registers() {
+    hash_word(cpu.pc);
+    hash_word(uint32_t{cpu.sr} | uint32_t{cpu.iff} << 16 | uint32_t{cpu.rfp} << 24);
+    for (unsigned b = 0; b < 4; ++b) {
+        hash_word(cpu.xwa[b]);
+        hash_word(cpu.xbc[b]);
+        hash_word(cpu.xde[b]);
+        hash_word(cpu.xhl[b]);
+    }
+    hash_word(cpu.xix);
+    hash_word(cpu.xiy);
+    hash_word(cpu.xiz);
+    hash_word(cpu.xsp);
+    hash_word(cpu.interrupts_enabled ? 1 : 0);
+}
+
+struct Outcome {
+    uint64_t trace;
+    uint64_t pictures;   // every pass's picture, the first after the restore above all
+    std::vector<uint8_t> ram;
+    std::vector<uint8_t> picture;
+    std::vector<uint8_t> snapshot;
+};
+
+void release_all() {
+    for (unsigned b = NGPKEY_UP; b <= NGPKEY_B; ++b) release_button(b);
+}
+
+void start_machine(const std::string& rom) {
+    ASSERT_TRUE(core_init());
+    ASSERT_TRUE(load_cartridge(rom.c_str()));
+    start_cartridge();
+    assign_buttons();
+    release_all();
+}
+
+uint64_t picture_hash;
+
+void run(const std::vector<Hold>& list, unsigned from, unsigned to) {
+    for (unsigned pass = from; pass <= to; ++pass) {
+        apply_holds(list, pass);
+        run_frame();
+        compose_frame();
+        convert_frame();
+        for (uint32_t i = 0; i < rgb_frame_size; ++i) picture_hash = (picture_hash ^ rgb_frame[i]) * 0x100000001B3;
+    }
+}
+
+// Passes first..last, traced.
+Outcome run_traced(unsigned first, unsigned last) {
+    trace_hash = picture_hash = 0xCBF29CE484222325;
+    before_instruction_hook = hash_registers;
+    run(holds, first, last);
+    before_instruction_hook = nullptr;
+    return {trace_hash, picture_hash, std::vector<uint8_t>(low_memory, low_memory + low_memory_size),
+            std::vector<uint8_t>(rgb_frame, rgb_frame + rgb_frame_size), save_state()};
+}
+
+class DeterminismTest : public ::testing::TestWithParam<const char*> {
+protected:
+    void TearDown() override {
+        before_instruction_hook = nullptr;
+        release_all();
+        core_release();
+    }
+};
+
+TEST_P(DeterminismTest, RestoredMachineRunsOnExactlyAsTheSavedOne) {
+    std::string rom = shared_rom(GetParam());
+    if (rom.empty()) GTEST_SKIP() << "no shared cartridge " << GetParam();
+
+    start_machine(rom);
+    run(holds, 1, passes_before);
+    std::vector<uint8_t> saved = save_state();
+    Outcome expected = run_traced(passes_before + 1, passes_before + passes_after);
+    core_release();
+
+    for (bool dirty : {false, true}) {
+        const char* which = dirty ? "dirtied machine" : "new machine";
+        start_machine(rom);
+        if (dirty) {
+            run(other_holds, 1, 47);
+            release_all();
+        }
+        std::string reason;
+        ASSERT_TRUE(load_state(saved, reason)) << reason;
+        // The keys are the player's, not the machine's: those held at the
+        // save are held again.
+        for (const Hold& h : holds)
+            if (h.from <= passes_before && passes_before <= h.to) press_button(h.button);
+        Outcome got = run_traced(passes_before + 1, passes_before + passes_after);
+        EXPECT_EQ(got.trace, expected.trace) << which << ": the instructions or registers differ";
+        EXPECT_EQ(got.pictures, expected.pictures) << which << ": a picture on the way differs";
+        EXPECT_TRUE(got.ram == expected.ram) << which << ": the memory differs";
+        EXPECT_TRUE(got.picture == expected.picture) << which << ": the picture differs";
+        EXPECT_TRUE(got.snapshot == expected.snapshot) << which << ": the final snapshots differ";
+        release_all();
+        core_release();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedCartridges, DeterminismTest,
+                         ::testing::Values("POCKETRACE.ngp", "PSGLIB_TEST.ngp", "SAMPLE_CC900.ngp",
+                                           "SAMPLE_LLVM.ngp"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             return name.substr(0, name.find('.'));
+                         });
+
+}  // namespace

@@ -1,8 +1,6 @@
 // Snapshots: round trips through bytes and files, the register maps after a
 // restore, every reason a snapshot is refused (with the machine left as it
 // was), and random and mutated snapshots that must never crash the loader.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -19,26 +17,14 @@
 #include "cpu/cpu.h"
 #include "input/input.h"
 #include "snapshot/snapshot.h"
-#include "tests/support/asm.h"
-#include "tests/support/asm_first_byte.h"
-#include "tests/support/asm_memory.h"
-#include "tests/support/machine.h"
+#include "tests/snapshot/counting_machine.h"
 #include "timing/timing.h"
 #include "video/video.h"
 
 namespace fs = std::filesystem;
-using namespace asm900;
 using Snapshot = std::vector<uint8_t>;
 
 namespace {
-
-void run_passes(unsigned n) {
-    for (unsigned i = 0; i < n; ++i) {
-        run_frame();
-        compose_frame();
-        convert_frame();
-    }
-}
 
 uint32_t get32(const Snapshot& s, size_t at) {
     return s[at] | s[at + 1] << 8 | s[at + 2] << 16 | uint32_t(s[at + 3]) << 24;
@@ -99,62 +85,8 @@ Section* find(std::vector<Section>& sections, const std::string& tag) {
     return nullptr;
 }
 
-class SnapshotTest : public MachineTest {
+class SnapshotTest : public CountingMachineTest {
 protected:
-    fs::path dir;
-
-    void SetUp() override {
-        MachineTest::SetUp();
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() /
-              ("quillfrog-snapshot-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        start(counting_program());
-    }
-    void TearDown() override {
-        fs::remove_all(dir);
-        MachineTest::TearDown();
-    }
-
-    // Bank 2, the gate opened with a vertical-blank handler that counts in
-    // RAM, and a main loop that counts in another byte: registers, memory,
-    // the clock and the picture all move from pass to pass.
-    static Program counting_program() {
-        Program p;
-        p << ldf(2) << ei(0) << ld(XIX, 0x00004000) << ld(A, 0x11) << ld(A, 0x55);
-        uint32_t loop = p.here();
-        p << inc(1, abs16(0x4010)) << jr(Cond::T, static_cast<int8_t>(loop - (p.here() + 2)));
-        uint32_t handler = p.here();
-        p << inc(1, abs16(0x4020)) << reti();
-        handler_address = handler;
-        return p;
-    }
-    static inline uint32_t handler_address = 0;
-
-    // The program as a cartridge file, loaded and started like a front end does.
-    void start(const Program& program) {
-        std::vector<uint8_t> image(0x1000);
-        image[header_start_address] = static_cast<uint8_t>(program.origin);
-        image[header_start_address + 1] = static_cast<uint8_t>(program.origin >> 8);
-        image[header_start_address + 2] = static_cast<uint8_t>(program.origin >> 16);
-        image[header_colour_flag] = 0x10;
-        std::copy(program.bytes.begin(), program.bytes.end(), image.begin() + (program.origin - cart_low_start));
-        fs::path p = write("counting.ngc", image);
-        ASSERT_TRUE(load_cartridge(p.c_str()));
-        start_cartridge();
-        assign_buttons();
-        for (unsigned i = 0; i < 3; ++i) low_memory[vbl_vector_address + i] = uint8_t(handler_address >> (8 * i));
-        low_memory[palette_memory + 2] = 0x0F;   // so that the picture is not all one colour
-    }
-
-    fs::path write(const std::string& name, const std::vector<uint8_t>& bytes) {
-        fs::path p = dir / name;
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
-        return p;
-    }
-
     // A moment in the middle of the program's life, with the gate open.
     Snapshot running_snapshot() {
         run_passes(5);

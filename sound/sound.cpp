@@ -64,7 +64,13 @@ void sound_io_write(uint8_t address, uint8_t value, uint64_t time) {
     case z80_control_register: switch_z80(value); break;
     case sound_output_register: switch_output(value); break;
     case z80_nmi_register: sound.nmi_pending = sound.z80_running; break;
+    case mailbox_register: low_memory[mailbox_register] = value; break;
     }
+}
+
+uint8_t sound_mailbox_read(uint64_t time) {
+    sound_advance(time);
+    return low_memory[mailbox_register];
 }
 
 void sound_timer3_pulse(uint64_t time) {

@@ -63,8 +63,12 @@ void sound_advance(uint64_t time);
 // Runs the chip alone up to `time` (the Z80 does this before each of its
 // writes to the chip).
 void sound_run_chip(uint64_t time);
-// A main-CPU write to one of its sound registers at `time`.
+// A main-CPU write to one of its sound registers (0xA0-0xA3, 0xB8-0xBA,
+// the mailbox 0xBC) at `time`.
 void sound_io_write(uint8_t address, uint8_t value, uint64_t time);
+// A main-CPU read of the mailbox at `time`: the Z80 first runs up to then,
+// so a main CPU polling for its answer sees it as soon as it is written.
+uint8_t sound_mailbox_read(uint64_t time);
 // Timer 3's flip-flop toggled at `time`: a maskable interrupt for the Z80.
 void sound_timer3_pulse(uint64_t time);
 

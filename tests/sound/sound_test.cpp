@@ -301,3 +301,27 @@ TEST_F(SoundTest, RestoredStateRunsTheSameAgain) {
         EXPECT_TRUE(std::equal(first_ram.begin(), first_ram.end(), low_memory + z80_ram_base)) << "offset " << offset;
     }
 }
+
+// A driver that polls the mailbox, as the streaming drivers do: it takes
+// each byte the main CPU writes and clears the mailbox to say so. The main
+// CPU, polling for the clear, sees it within a few Z80 instructions rather
+// than at the end of its line.
+TEST_F(SoundTest, PollingDriverAnswersBetweenMainCpuReads) {
+    Z80Program p = with_stack();
+    uint16_t poll = p.here();
+    p.raw({0x3A, 0x00, 0x80, 0xB7, 0x28, 0xFA})                       // poll: LD A,(0x8000); OR A; JR Z,poll
+        .raw({0x32, counter_address & 0xFF, counter_address >> 8})     // LD (counter),A
+        .raw({0xAF, 0x32, 0x00, 0x80})                                 // XOR A; LD (0x8000),A
+        .raw({0x18, static_cast<uint8_t>(poll - (p.here() + 2))});
+    load_z80(p);
+    start_z80();
+    record(100);
+    for (uint8_t command : {0x01, 0x5A, 0xFE}) {
+        sound_io_write(mailbox_register, command, now);
+        uint64_t asked = now;
+        while (sound_mailbox_read(now) != 0 && now < asked + 1000) now += 4;
+        EXPECT_EQ(sound_mailbox_read(now), 0) << int(command);
+        EXPECT_EQ(low_memory[z80_ram_base + counter_address], command);
+        EXPECT_LT(now - asked, 100u) << int(command);
+    }
+}

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/machine.h"
+#include "frontend/debugging.h"
 #include "frontend/frontend.h"
 #include "frontend/resources.h"
 #include "input/input.h"
@@ -147,6 +148,9 @@ intptr_t main_window_proc(Window* window, Message message, uintptr_t wparam, int
         case command_fast_forward:
             fast_forward_command(window);
             return 0;
+        default:
+            if (debug_command(window, int(wparam & 0xFFFF))) return 0;
+            break;
         }
         break;
     default:
@@ -196,6 +200,7 @@ void paint_window(Window* window, PaintContext* context) {
 void shutdown_core(Window* window) {
     // The thread may be inside a frame: it is halted and ended before any
     // memory it uses goes away.
+    detach_debugger();
     end_emulation_thread(window);
     kill_timer(window, pacing_timer_id);
     core_release();

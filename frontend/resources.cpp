@@ -12,6 +12,7 @@ const StringResource strings[] = {
     {string_file, "&File"},
     {string_emulation, "&Emulation"},
     {string_about, "&About"},
+    {string_debug, "&Debug"},
     {string_version_line, "quillfrog " QUILLFROG_VERSION " for Linux"},
     {string_web_line, "quillfrog.example.org"},
 };
@@ -47,11 +48,20 @@ const MenuItem emulation_items[] = {
     {"&Reset\tCtrl+R", command_reset, {}},
     {"&Fast forward\tTab", command_fast_forward, {}},
 };
+const MenuItem debug_items[] = {
+    {"&Debugger...", command_debug_debugger, {}},
+    {"", 0, {}},
+    {"&Characters...", command_debug_characters, {}},
+    {"Scroll &planes...", command_debug_planes, {}},
+    {"&Sprites...", command_debug_sprites, {}},
+    {"Pa&lettes...", command_debug_palettes, {}},
+};
 // A new menu: its items above, a popup here and a button in the menu bar
 // below with the string of its label.
 const MenuItem main_items[] = {
     {"&File", 0, file_items},
     {"&Emulation", 0, emulation_items},
+    {"&Debug", 0, debug_items},
     {"&About", command_about, {}},
 };
 const MenuResource menus[] = {{menu_main, main_items}};
@@ -59,7 +69,8 @@ const MenuResource menus[] = {{menu_main, main_items}};
 const MenuBarButton main_bar_buttons[] = {
     {command_file_menu, MenuBarButtonStyle::drop_down, string_file, 0},
     {command_emulation_menu, MenuBarButtonStyle::drop_down, string_emulation, 1},
-    {command_about, MenuBarButtonStyle::button, string_about, 2},
+    {command_debug_menu, MenuBarButtonStyle::drop_down, string_debug, 2},
+    {command_about, MenuBarButtonStyle::button, string_about, 3},
 };
 const MenuBarResource menu_bars[] = {{menu_bar_main, menu_main, main_bar_buttons}};
 

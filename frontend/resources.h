@@ -35,6 +35,23 @@ constexpr int command_reset = 40012;
 constexpr int command_fast_forward = 40013;
 constexpr int dialog_ok = 1;
 
+// The Debug menu and the commands its windows send.
+constexpr int string_debug = 40100;
+constexpr int command_debug_menu = 40100;
+constexpr int command_debug_debugger = 40101;
+constexpr int command_debug_characters = 40102;
+constexpr int command_debug_planes = 40103;
+constexpr int command_debug_sprites = 40104;
+constexpr int command_debug_palettes = 40105;
+constexpr int command_debug_views_closed = 40110;
+constexpr int command_debug_step = 40111;
+constexpr int command_debug_step_over = 40112;
+constexpr int command_debug_step_pass = 40113;
+constexpr int command_debug_run_to = 40114;
+constexpr int command_debug_continue = 40115;
+constexpr int command_debug_break = 40116;
+constexpr int command_debug_edit = 40117;
+
 // Strings are cut to this many characters when loaded.
 constexpr size_t string_capacity = 100;
 

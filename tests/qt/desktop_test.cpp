@@ -181,7 +181,7 @@ TEST_F(DesktopTest, RunsTheDemoFromTheMenuAndStopsWithTheStopKey) {
     ASSERT_TRUE(pump_until([&] { return action("Exit") != nullptr; }));
     QStringList bar;
     for (QAction* a : menu_bar()->actions()) bar << a->text();
-    EXPECT_EQ(bar, QStringList({"&File", "&Emulation", "&About"}));
+    EXPECT_EQ(bar, QStringList({"&File", "&Emulation", "&Debug", "&About"}));
     EXPECT_EQ(menu_texts("File"), QStringList({"&Open ROM...\tCtrl+O", "&Run ROM", "-", "E&xit\tCtrl+Q"}));
     EXPECT_EQ(menu_texts("Emulation"), QStringList({"&Pause\tP", "&Reset\tCtrl+R", "&Fast forward\tTab"}));
     EXPECT_TRUE(pump_until([&] { return !action("Run ROM")->isEnabled(); })) << "nothing loaded yet";

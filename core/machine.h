@@ -39,24 +39,100 @@ bool allocate_memory();
 void clear_memory();
 void free_memory();
 
-uint8_t mem_read8(uint32_t address);
-void mem_write8(uint32_t address, uint8_t value);
-uint16_t mem_read16(uint32_t address);
-uint32_t mem_read32(uint32_t address);
-void mem_write16(uint32_t address, uint16_t value);
-void mem_write32(uint32_t address, uint32_t value);
+// The bus looks every address up in a table of 256-byte pages. A page that
+// is plain memory for reads (or writes) points at its first host byte; a
+// null entry sends the access to bus_read_slow (bus_write_slow), which
+// handles the joypad byte, the unmapped areas with their fault texts, and
+// whatever a profile routes there. build_bus_pages derives the table from
+// the three arrays; it runs after every allocation and holds no state of
+// its own. A profile that wants other routing clears the entries of its
+// pages after it and installs its own slow handlers, so that the plain
+// pages keep their one-look-up path.
+constexpr unsigned bus_page_shift = 8;
+constexpr uint32_t bus_page_size = 1u << bus_page_shift;
+constexpr uint32_t bus_page_count = (address_mask + 1) >> bus_page_shift;
 
-uint8_t fetch8();
-uint16_t fetch16();
-uint32_t fetch24();
-uint32_t fetch32();
+struct BusPages {
+    const uint8_t* read[bus_page_count];
+    uint8_t* write[bus_page_count];
+};
 
-void push8(uint8_t value);
-void push16(uint16_t value);
-void push32(uint32_t value);
-uint8_t pop8();
-uint16_t pop16();
-uint32_t pop32();
+extern BusPages bus_pages;
+extern uint8_t (*bus_read_slow)(uint32_t address);
+extern void (*bus_write_slow)(uint32_t address, uint8_t value);
+
+void build_bus_pages();
+// The design profile's handlers of the null pages.
+uint8_t design_read_slow(uint32_t address);
+void design_write_slow(uint32_t address, uint8_t value);
+
+// Every access is a sequence of byte accesses, each masked to 24 bits on its
+// own; the wider ones take one step where all their bytes lie in one plain
+// page, which gives the same bytes in the same order.
+inline uint8_t mem_read8(uint32_t address) {
+    uint32_t a = address & address_mask;
+    const uint8_t* page = bus_pages.read[a >> bus_page_shift];
+    if (page) [[likely]] return page[a & (bus_page_size - 1)];
+    return bus_read_slow(a);
+}
+
+inline void mem_write8(uint32_t address, uint8_t value) {
+    uint32_t a = address & address_mask;
+    uint8_t* page = bus_pages.write[a >> bus_page_shift];
+    if (page) [[likely]] {
+        page[a & (bus_page_size - 1)] = value;
+        return;
+    }
+    bus_write_slow(a, value);
+}
+
+// The page of an access of `size` bytes at `address` when it is plain and
+// the access stays inside it, else null.
+template <class Page>
+inline Page* whole_page(Page* const* table, uint32_t address, uint32_t size) {
+    uint32_t a = address & address_mask;
+    if ((a & (bus_page_size - 1)) > bus_page_size - size) return nullptr;
+    return table[a >> bus_page_shift];
+}
+
+inline uint16_t mem_read16(uint32_t address) {
+    if (const uint8_t* page = whole_page(bus_pages.read, address, 2)) [[likely]] {
+        uint16_t v;
+        std::memcpy(&v, page + (address & (bus_page_size - 1)), 2);
+        return v;
+    }
+    uint16_t lo = mem_read8(address);
+    uint16_t hi = mem_read8(address + 1);
+    return static_cast<uint16_t>(lo | (hi << 8));
+}
+
+inline uint32_t mem_read32(uint32_t address) {
+    if (const uint8_t* page = whole_page(bus_pages.read, address, 4)) [[likely]] {
+        uint32_t v;
+        std::memcpy(&v, page + (address & (bus_page_size - 1)), 4);
+        return v;
+    }
+    uint32_t v = 0;
+    for (uint32_t i = 0; i < 4; ++i) v |= uint32_t(mem_read8(address + i)) << (8 * i);
+    return v;
+}
+
+inline void mem_write16(uint32_t address, uint16_t value) {
+    if (uint8_t* page = whole_page(bus_pages.write, address, 2)) [[likely]] {
+        std::memcpy(page + (address & (bus_page_size - 1)), &value, 2);
+        return;
+    }
+    mem_write8(address, static_cast<uint8_t>(value));
+    mem_write8(address + 1, static_cast<uint8_t>(value >> 8));
+}
+
+inline void mem_write32(uint32_t address, uint32_t value) {
+    if (uint8_t* page = whole_page(bus_pages.write, address, 4)) [[likely]] {
+        std::memcpy(page + (address & (bus_page_size - 1)), &value, 4);
+        return;
+    }
+    for (uint32_t i = 0; i < 4; ++i) mem_write8(address + i, static_cast<uint8_t>(value >> (8 * i)));
+}
 
 // ------------------------------------------------------------- registers
 
@@ -75,6 +151,71 @@ struct CpuState {
 };
 
 extern CpuState cpu;
+
+// Fetches read the bytes after PC and leave PC on the last byte read.
+inline uint8_t fetch8() {
+    cpu.pc += 1;
+    return mem_read8(cpu.pc);
+}
+
+inline uint16_t fetch16() {
+    uint16_t v = mem_read16(cpu.pc + 1);
+    cpu.pc += 2;
+    return v;
+}
+
+// Three bytes, low first: the 32-bit read where the fourth byte is in the
+// same plain page (it is read but not used, and a plain read has no effect).
+inline uint32_t fetch24() {
+    uint32_t v;
+    if (whole_page(bus_pages.read, cpu.pc + 1, 4)) [[likely]] {
+        v = mem_read32(cpu.pc + 1) & 0xFFFFFF;
+    } else {
+        v = mem_read8(cpu.pc + 1) | (uint32_t(mem_read8(cpu.pc + 2)) << 8) |
+            (uint32_t(mem_read8(cpu.pc + 3)) << 16);
+    }
+    cpu.pc += 3;
+    return v;
+}
+
+inline uint32_t fetch32() {
+    uint32_t v = mem_read32(cpu.pc + 1);
+    cpu.pc += 4;
+    return v;
+}
+
+inline void push8(uint8_t value) {
+    cpu.xsp -= 1;
+    mem_write8(cpu.xsp, value);
+}
+
+inline void push16(uint16_t value) {
+    cpu.xsp -= 2;
+    mem_write16(cpu.xsp, value);
+}
+
+inline void push32(uint32_t value) {
+    cpu.xsp -= 4;
+    mem_write32(cpu.xsp, value);
+}
+
+inline uint8_t pop8() {
+    uint8_t v = mem_read8(cpu.xsp);
+    cpu.xsp += 1;
+    return v;
+}
+
+inline uint16_t pop16() {
+    uint16_t v = mem_read16(cpu.xsp);
+    cpu.xsp += 2;
+    return v;
+}
+
+inline uint32_t pop32() {
+    uint32_t v = mem_read32(cpu.xsp);
+    cpu.xsp += 4;
+    return v;
+}
 
 // Flag bits of the low byte of sr. Bits 0x20 and 0x08 belong to no flag.
 constexpr uint8_t flag_s = 0x80;

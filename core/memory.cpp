@@ -1,5 +1,5 @@
-// The three memory arrays and the bus: every CPU access is a sequence of
-// byte reads and writes, each masked to 24 bits on its own.
+// The three memory arrays and the bus's page table with the design
+// profile's handlers of the pages that are not plain memory.
 #include <cstdio>
 #include <new>
 
@@ -16,6 +16,7 @@ bool allocate_memory() {
     low_memory = new (std::nothrow) uint8_t[low_memory_size];
     cart_rom = new (std::nothrow) uint8_t[cart_rom_size];
     bios_rom = new (std::nothrow) uint8_t[bios_rom_size];
+    build_bus_pages();
     return low_memory && cart_rom && bios_rom;
 }
 
@@ -30,108 +31,51 @@ void free_memory() {
     delete[] cart_rom;
     delete[] bios_rom;
     low_memory = cart_rom = bios_rom = nullptr;
+    build_bus_pages();
 }
 
 static void report_fault(const char* text) {
     std::snprintf(status_text, status_text_size, "%s", text);
 }
 
-uint8_t mem_read8(uint32_t address) {
-    uint32_t a = address & address_mask;
+BusPages bus_pages;
+uint8_t (*bus_read_slow)(uint32_t address) = design_read_slow;
+void (*bus_write_slow)(uint32_t address, uint8_t value) = design_write_slow;
+
+// Reads of low memory, both cartridge halves and the BIOS are plain, except
+// the page of the joypad byte, which is read afresh on every access; writes
+// are plain in low memory only. Without the arrays every page is null.
+void build_bus_pages() {
+    for (uint32_t page = 0; page < bus_page_count; ++page) {
+        uint32_t a = page << bus_page_shift;
+        const uint8_t* read = nullptr;
+        uint8_t* write = nullptr;
+        if (low_memory && a < low_memory_size) {
+            write = low_memory + a;
+            if (page != joypad_address >> bus_page_shift) read = low_memory + a;
+        } else if (cart_rom && a >= cart_low_start && a <= cart_low_end) {
+            read = cart_rom + (a - cart_low_start);
+        } else if (cart_rom && a >= cart_high_start && a <= cart_high_end) {
+            read = cart_rom + (a - cart_high_start + cart_half_size);
+        } else if (bios_rom && a >= bios_start) {
+            read = bios_rom + (a & 0xFFFF);
+        }
+        bus_pages.read[page] = read;
+        bus_pages.write[page] = write;
+    }
+}
+
+uint8_t design_read_slow(uint32_t a) {
     if (a == joypad_address) return read_joypad();
     if (a < low_memory_size) return low_memory[a];
-    if (a >= cart_low_start && a <= cart_low_end) return cart_rom[a - cart_low_start];
-    if (a >= cart_high_start && a <= cart_high_end)
-        return cart_rom[a - cart_high_start + cart_half_size];
-    if (a >= bios_start) return bios_rom[a & 0xFFFF];
     report_fault("FATAL READ MEMORY");
     return 0;
 }
 
-void mem_write8(uint32_t address, uint8_t value) {
-    uint32_t a = address & address_mask;
+void design_write_slow(uint32_t a, uint8_t value) {
     if (a < low_memory_size) {
         low_memory[a] = value;
         return;
     }
     report_fault("FATAL WRITE MEMORY");
-}
-
-uint16_t mem_read16(uint32_t address) {
-    uint16_t lo = mem_read8(address);
-    uint16_t hi = mem_read8(address + 1);
-    return static_cast<uint16_t>(lo | (hi << 8));
-}
-
-uint32_t mem_read32(uint32_t address) {
-    uint32_t v = 0;
-    for (uint32_t i = 0; i < 4; ++i) v |= uint32_t(mem_read8(address + i)) << (8 * i);
-    return v;
-}
-
-void mem_write16(uint32_t address, uint16_t value) {
-    mem_write8(address, static_cast<uint8_t>(value));
-    mem_write8(address + 1, static_cast<uint8_t>(value >> 8));
-}
-
-void mem_write32(uint32_t address, uint32_t value) {
-    for (uint32_t i = 0; i < 4; ++i) mem_write8(address + i, static_cast<uint8_t>(value >> (8 * i)));
-}
-
-// Fetches read the bytes after PC and leave PC on the last byte read.
-uint8_t fetch8() {
-    cpu.pc += 1;
-    return mem_read8(cpu.pc);
-}
-
-uint16_t fetch16() {
-    uint16_t v = mem_read16(cpu.pc + 1);
-    cpu.pc += 2;
-    return v;
-}
-
-uint32_t fetch24() {
-    uint32_t v = mem_read8(cpu.pc + 1) | (uint32_t(mem_read8(cpu.pc + 2)) << 8) |
-                 (uint32_t(mem_read8(cpu.pc + 3)) << 16);
-    cpu.pc += 3;
-    return v;
-}
-
-uint32_t fetch32() {
-    uint32_t v = mem_read32(cpu.pc + 1);
-    cpu.pc += 4;
-    return v;
-}
-
-void push8(uint8_t value) {
-    cpu.xsp -= 1;
-    mem_write8(cpu.xsp, value);
-}
-
-void push16(uint16_t value) {
-    cpu.xsp -= 2;
-    mem_write16(cpu.xsp, value);
-}
-
-void push32(uint32_t value) {
-    cpu.xsp -= 4;
-    mem_write32(cpu.xsp, value);
-}
-
-uint8_t pop8() {
-    uint8_t v = mem_read8(cpu.xsp);
-    cpu.xsp += 1;
-    return v;
-}
-
-uint16_t pop16() {
-    uint16_t v = mem_read16(cpu.xsp);
-    cpu.xsp += 2;
-    return v;
-}
-
-uint32_t pop32() {
-    uint32_t v = mem_read32(cpu.xsp);
-    cpu.xsp += 4;
-    return v;
 }

@@ -11,9 +11,13 @@ constexpr uint8_t plane2_front_bit = 0x80;   // of the plane order register
 
 uint32_t tick_counter = 0;
 
+// Only the picture's columns: the columns of line_screen to the right of
+// them never reach a picture (convert_frame reads columns 0-159, and a
+// sprite pixel there writes and compares only its own column), so leaving
+// the planes out of them changes no output.
 static void draw_plane(int plane) {
     int32_t shown = plane == 1 ? settings.show_plane1 : settings.show_plane2;
-    if (shown != 0) render_plane_line(plane);
+    if (shown != 0) render_plane_line(plane, screen_width);
 }
 
 // The back plane is drawn first; the priority values let the front plane win

@@ -1,6 +1,7 @@
 // The colour table and the RGB picture: colour codes index one flat table
 // of red, green, blue bytes, rebuilt from palette memory once per presented
 // frame, so the conversion is a single look-up per pixel.
+#include <cstring>
 #include <new>
 
 #include "core/machine.h"
@@ -68,16 +69,22 @@ void build_palette() {
         set_from_word(background_code + n, background_palette_memory + 2 * n, invert);
 }
 
+// The picture through a table of whole pixels: each entry is the blue,
+// green and red bytes of one code in the order of rgb_frame plus a fourth
+// byte, so a pixel is one 4-byte store that the next pixel's store
+// overlaps. The last pixel has no neighbour and gets its three bytes alone.
 void convert_frame() {
     build_palette();
+    uint32_t pixel_of[256];
+    for (unsigned n = 0; n < 256; ++n) {
+        const uint8_t* entry = rgb_palette + 3 * n;
+        pixel_of[n] = entry[2] | uint32_t{entry[1]} << 8 | uint32_t{entry[0]} << 16;
+    }
     uint8_t* out = rgb_frame;
     for (unsigned y = 0; y < screen_height; ++y) {
         const uint8_t* row = line_screen + y * line_pitch;
-        for (unsigned x = 0; x < screen_width; ++x) {
-            const uint8_t* entry = rgb_palette + 3 * row[x];
-            *out++ = entry[2];
-            *out++ = entry[1];
-            *out++ = entry[0];
-        }
+        unsigned columns = y + 1 < screen_height ? screen_width : screen_width - 1;
+        for (unsigned x = 0; x < columns; ++x, out += 3) std::memcpy(out, &pixel_of[row[x]], 4);
     }
+    std::memcpy(out, &pixel_of[line_screen[(screen_height - 1) * line_pitch + screen_width - 1]], 3);
 }

@@ -2,6 +2,7 @@
 // scanline clock into line_screen and priority_buffer. Both planes go
 // through one procedure; they differ only in their registers, map, colour
 // codes and priority value.
+#include <array>
 #include <cstring>
 
 #include "core/machine.h"
@@ -38,9 +39,7 @@ static const PlaneLayout plane1_layout = {plane1_scroll_x_register, plane1_scrol
 static const PlaneLayout plane2_layout = {plane2_scroll_x_register, plane2_scroll_y_register, plane2_map, 128,
                                           &plane2_priority};
 
-static uint16_t read_word(uint32_t address) {
-    return static_cast<uint16_t>(low_memory[address] | low_memory[address + 1] << 8);
-}
+static uint16_t read_word(uint32_t address) { return load16(low_memory + address); }
 
 void clear_line() {
     uint32_t y = low_memory[raster_register];
@@ -50,34 +49,80 @@ void clear_line() {
     std::memset(priority_buffer + y * line_pitch, priority_background, line_pitch);
 }
 
-void render_plane_line(int plane) {
+namespace {
+
+// The four 2-bit pixels of a tile-row byte, leftmost (bits 7-6) first, as
+// four bytes of a little-endian word.
+constexpr std::array<uint32_t, 256> make_pixel_spread() {
+    std::array<uint32_t, 256> table{};
+    for (unsigned b = 0; b < 256; ++b)
+        for (unsigned k = 0; k < 4; ++k) table[b] |= ((b >> (6 - 2 * k)) & 3u) << (8 * k);
+    return table;
+}
+constexpr std::array<uint32_t, 256> pixel_spread = make_pixel_spread();
+
+constexpr uint64_t every_byte = 0x0101010101010101;
+
+// The eight colour codes of one map entry on tile row `tile_row`, leftmost
+// first, 0 where the pixel is transparent (an opaque code is at least 65).
+uint64_t tile_colours(uint16_t entry, uint32_t tile_row, uint8_t code_base) {
+    // The flips are masks rather than branches: the bits change from entry
+    // to entry. 7 - row is row ^ 7 for rows 0-7, and a mirrored row is the
+    // eight pixel bytes in reverse order.
+    uint32_t row = tile_row ^ (7 & -uint32_t{(entry & vertical_flip_bit) != 0});
+    uint16_t bits = read_word(tile_memory + tile_size * (entry & tile_number_mask) + 2 * row);
+    uint64_t values = pixel_spread[bits >> 8] | uint64_t{pixel_spread[bits & 0xFF]} << 32;
+    uint64_t mirror = -uint64_t{(entry & horizontal_flip_bit) != 0};
+    values = (values & ~mirror) | (__builtin_bswap64(values) & mirror);
+    uint64_t opaque = ((values | values >> 1) & every_byte) * 0xFF;
+    uint8_t code = static_cast<uint8_t>(code_base + 4 * ((entry >> palette_shift) & palette_mask));
+    return (values + code * every_byte) & opaque;
+}
+
+// 16 pixels at a time: a byte vector and its lane-wise comparisons.
+typedef uint8_t Lanes __attribute__((vector_size(16)));
+constexpr unsigned lane_count = sizeof(Lanes);
+
+Lanes load_lanes(const uint8_t* p) {
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void store_lanes(uint8_t* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
+
+}  // namespace
+
+// The tiles under the columns are turned into colour codes first (the row
+// of tiles from the one under column 0, whose first pixel column is
+// `offset`), then blended into the line 16 columns at a time: a pixel goes
+// in where it is opaque and the stored priority is smaller.
+void render_plane_line(int plane, unsigned columns) {
     const PlaneLayout& p = plane == 1 ? plane1_layout : plane2_layout;
     uint32_t y = low_memory[raster_register];
     uint8_t v = static_cast<uint8_t>(low_memory[p.scroll_y_register] + y);   // map line, wraps at 256
-    uint32_t map_row = v / 8;
+    uint32_t map_row = p.map + (v / 8) * map_row_size;
     uint32_t tile_row = v % 8;
     uint8_t scroll_x = low_memory[p.scroll_x_register];
-    uint8_t priority = *p.priority;
+    uint32_t first_column = scroll_x / 8;
+    uint32_t offset = scroll_x % 8;
+
+    uint8_t colours[line_pitch + 8];
+    uint32_t tiles = (offset + columns + 7) / 8;
+    for (uint32_t j = 0; j < tiles; ++j) {
+        uint16_t entry = read_word(map_row + 2 * ((first_column + j) % map_columns));
+        uint64_t eight = tile_colours(entry, tile_row, p.code_base);
+        std::memcpy(colours + 8 * j, &eight, 8);
+    }
+
     uint8_t* screen = line_screen + y * line_pitch;
     uint8_t* depth = priority_buffer + y * line_pitch;
-
-    for (uint32_t col = 0; col < map_columns; ++col) {
-        uint16_t entry = read_word(p.map + map_row * map_row_size + 2 * col);
-        uint32_t tile = tile_memory + tile_size * (entry & tile_number_mask);
-        uint16_t pixels = read_word(tile + ((entry & vertical_flip_bit) ? 14 - 2 * tile_row : 2 * tile_row));
-        bool mirrored = (entry & horizontal_flip_bit) != 0;
-        uint8_t code = static_cast<uint8_t>(p.code_base + 4 * ((entry >> palette_shift) & palette_mask));
-        uint32_t base_x = 8 * col - scroll_x + 256;
-        for (unsigned k = 0; k < 8; ++k) {
-            // Unflipped, the leftmost pixel is in bits 15-14 of the row word.
-            unsigned shift = mirrored ? 2 * k : 14 - 2 * k;
-            uint8_t value = (pixels >> shift) & 3;
-            if (value == 0) continue;
-            uint32_t x = (base_x + k) % line_pitch;
-            if (depth[x] < priority) {
-                screen[x] = static_cast<uint8_t>(code + value);
-                depth[x] = priority;
-            }
-        }
+    Lanes priority = Lanes{} + *p.priority;
+    for (unsigned x = 0; x < columns; x += lane_count) {
+        Lanes colour = load_lanes(colours + offset + x);
+        Lanes stored = load_lanes(depth + x);
+        Lanes take = (Lanes)((colour != 0) & (stored < priority));
+        store_lanes(screen + x, (load_lanes(screen + x) & ~take) | (colour & take));
+        store_lanes(depth + x, (stored & ~take) | (priority & take));
     }
 }

@@ -49,7 +49,8 @@ void clear_priority_buffer();
 void fill_outside_window();
 
 void clear_line();
-void render_plane_line(int plane);
+// Draws columns [0, columns) of the raster line, a multiple of 16.
+void render_plane_line(int plane, unsigned columns = line_pitch);
 
 void render_sprites();
 void compose_frame();

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // Header fields, as offsets into the image.
 constexpr uint32_t header_text_offset = 0x00;      // 28 bytes of text
@@ -45,6 +46,11 @@ bool open_cartridge(const char16_t* path);
 // header information. False when the file cannot be opened, is a directory,
 // its size cannot be found, or it is larger than 4 MiB.
 bool load_cartridge(const char* path);
+// The same for an image handed over in memory (a front end that reads the
+// file itself): memory cleared, cartridge_size recorded and the size checked
+// as for a file; an empty image is refused before anything changes. On
+// refusal, reason says why in words for the user.
+bool load_cartridge_image(const uint8_t* data, size_t size, std::string& reason);
 // Size of an open file, leaving its position where it was; -1 when the size
 // cannot be found, INT32_MAX for anything larger.
 int32_t file_size(std::FILE* file);

@@ -3,6 +3,7 @@
 #include "cart/cart.h"
 
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <new>
 #include <string>
@@ -99,6 +100,15 @@ bool open_cartridge(const char16_t* path) {
     return load_cartridge(name.c_str());
 }
 
+// The check both loaders share once the size is known. A refused image
+// leaves a cleared machine, not the previous cartridge.
+static bool take_image_size(uint64_t size) {
+    clear_memory();
+    cartridge_size = size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(size);
+    cartridge_hash = image_hash(nullptr, 0);
+    return size <= static_cast<uint64_t>(max_cartridge_size);
+}
+
 bool load_cartridge(const char* path) {
     if (!path) return false;
     // A directory opens for reading on some systems but holds no image.
@@ -114,11 +124,7 @@ bool load_cartridge(const char* path) {
         std::fclose(file);
         return false;
     }
-    // A refused image leaves a cleared machine, not the previous cartridge.
-    clear_memory();
-    cartridge_size = size;
-    cartridge_hash = image_hash(nullptr, 0);
-    if (size > max_cartridge_size) {
+    if (!take_image_size(static_cast<uint64_t>(size))) {
         std::fclose(file);
         return false;
     }
@@ -143,6 +149,23 @@ uint64_t image_hash(const uint8_t* image, size_t size) {
     uint64_t h = offset_basis;
     for (size_t k = 0; k < size; ++k) h = (h ^ image[k]) * prime;
     return h;
+}
+
+bool load_cartridge_image(const uint8_t* data, size_t size, std::string& reason) {
+    if (size == 0 || !data) {
+        reason = "the file is empty";
+        return false;
+    }
+    if (!take_image_size(size)) {
+        reason = std::to_string(size) + " bytes is larger than 4 MiB";
+        return false;
+    }
+    // Both halves of cart_rom are one array, so image byte k lands at
+    // cart_rom[k] in one copy.
+    std::memcpy(cart_rom, data, size);
+    cartridge_hash = image_hash(cart_rom, size);
+    read_header_info();
+    return true;
 }
 
 int32_t file_size(std::FILE* file) {

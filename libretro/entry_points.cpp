@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "cart/cart.h"
 #include "core/machine.h"
@@ -18,6 +19,7 @@
 #include "libretro/options.h"
 #include "libretro/pass_clock.h"
 #include "libretro/pixels.h"
+#include "snapshot/snapshot.h"
 #include "timing/timing.h"
 #include "video/video.h"
 
@@ -48,6 +50,8 @@ CoreOptions options;
 SampleClock sample_clock;
 std::array<OutputPixel, screen_width * screen_height> picture;
 std::array<int16_t, 2 * max_pass_samples> silence{};
+// Kept between calls: run-ahead and rewind take a snapshot every run.
+std::vector<uint8_t> snapshot;
 
 void log_to_stderr(retro_log_level, const char* format, ...) {
     va_list arguments;
@@ -154,6 +158,7 @@ RETRO_API void retro_init() {
 }
 
 RETRO_API void retro_deinit() {
+    std::vector<uint8_t>().swap(snapshot);
     if (machine_ready) core_release();
     machine_ready = false;
     cartridge_loaded = false;
@@ -197,6 +202,7 @@ RETRO_API bool retro_load_game_special(unsigned, const retro_game_info*, size_t)
 
 RETRO_API void retro_unload_game() {
     cartridge_loaded = false;
+    std::vector<uint8_t>().swap(snapshot);
     if (machine_ready) clear_memory();
 }
 
@@ -228,9 +234,26 @@ RETRO_API size_t retro_get_memory_size(unsigned id) {
     return id == RETRO_MEMORY_SYSTEM_RAM && cartridge_loaded ? work_ram_size : 0;
 }
 
-RETRO_API size_t retro_serialize_size() { return 0; }
-RETRO_API bool retro_serialize(void*, size_t) { return false; }
-RETRO_API bool retro_unserialize(const void*, size_t) { return false; }
+// Every snapshot of one cartridge has the same size, as run-ahead and
+// rewind need.
+RETRO_API size_t retro_serialize_size() { return cartridge_loaded ? state_size() : 0; }
+
+RETRO_API bool retro_serialize(void* data, size_t size) {
+    if (!cartridge_loaded || size < state_size()) return false;
+    save_state(snapshot);
+    std::copy(snapshot.begin(), snapshot.end(), static_cast<uint8_t*>(data));
+    return true;
+}
+
+RETRO_API bool retro_unserialize(const void* data, size_t size) {
+    if (!cartridge_loaded) return false;
+    std::string reason;
+    if (!load_state({static_cast<const uint8_t*>(data), size}, reason)) {
+        log_message(RETRO_LOG_ERROR, "state not restored: %s\n", reason.c_str());
+        return false;
+    }
+    return true;
+}
 
 RETRO_API void retro_cheat_reset() {}
 RETRO_API void retro_cheat_set(unsigned, bool, const char*) {}

@@ -319,6 +319,54 @@ TEST_F(LibretroTest, ResetReloadAndReinitStartTheCartridgeAfresh) {
     run_from_start(again, race, "after dlclose and dlopen");
 }
 
+// A state taken after 100 runs, restored after 100 more, gives the same
+// 100 pictures again; every state of a cartridge has one size, as
+// run-ahead and rewind need; a state that does not fit is refused and
+// changes nothing.
+TEST_F(LibretroTest, RestoredStateRunsTheSamePicturesAgain) {
+    std::string race = shared_rom("POCKETRACE.ngp");
+    std::string sample = shared_rom("SAMPLE_CC900.ngp");
+    if (race.empty() || sample.empty()) GTEST_SKIP() << "shared cartridges not found";
+    CoreHost host;
+    ASSERT_TRUE(host.ok()) << host.error();
+    EXPECT_EQ(host.serialize_size(), 0u) << "no state without a cartridge";
+    ASSERT_TRUE(host.load(read_file(sample)));
+    std::vector<uint8_t> other_cartridge = host.serialize();
+    ASSERT_FALSE(other_cartridge.empty());
+    host.unload();
+
+    ASSERT_TRUE(host.load(read_file(race)));
+    size_t size = host.serialize_size();
+    for (uint64_t run = 1; run <= 100; ++run) host.run(pad_at(run));
+    std::vector<uint8_t> state = host.serialize();
+    ASSERT_EQ(state.size(), size);
+    std::vector<std::vector<uint8_t>> pictures;
+    for (uint64_t run = 101; run <= 200; ++run) {
+        host.run(pad_at(run));
+        pictures.push_back(host.frame);
+    }
+    EXPECT_EQ(host.serialize_size(), size) << "the size changed while running";
+    EXPECT_NE(pictures.front(), pictures.back()) << "the pictures do not move, so they test nothing";
+
+    ASSERT_TRUE(host.unserialize(state));
+    for (uint64_t run = 101; run <= 200; ++run) {
+        host.run(pad_at(run));
+        ASSERT_EQ(host.frame, pictures[run - 101]) << "run " << run << " after the restore";
+    }
+
+    // Refused states: the machine goes on as if they had not been offered.
+    ASSERT_TRUE(host.unserialize(state));
+    host.log.clear();
+    std::vector<uint8_t> truncated(state.begin(), state.end() - 1);
+    EXPECT_FALSE(host.unserialize(truncated));
+    EXPECT_FALSE(host.unserialize(other_cartridge));
+    EXPECT_EQ(host.log.size(), 2u) << "each refusal is logged with its reason";
+    for (uint64_t run = 101; run <= 110; ++run) {
+        host.run(pad_at(run));
+        ASSERT_EQ(host.frame, pictures[run - 101]) << "run " << run << " after the refused states";
+    }
+}
+
 struct ModeCase {
     const char* pictures_per_pass;
     unsigned runs_per_runner_pass;

@@ -49,6 +49,8 @@ constexpr uint16_t psg_held_divider_limit = 1;
 // Noise control: bit 2 white (1) or periodic (0); bits 1-0 pick the rate.
 constexpr uint8_t noise_white_bit = 0x04;
 constexpr uint8_t noise_rate_mask = 0x03;
+// The tone-3 rate follows tone 3's own divider: dividers reach the chip only
+// through the tone port, so the noise side has no copy of its own to follow.
 constexpr uint8_t noise_rate_tone3 = 0x03;
 // The fixed rates are 16, 32 and 64 ticks per half cycle of the noise clock.
 constexpr uint16_t noise_fixed_divider = 0x10;

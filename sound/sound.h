@@ -37,7 +37,11 @@ struct SoundState {
     MixerState mixer;
     uint8_t dac[sides];
     bool z80_running;       // released from reset by 0xB8
-    bool output_on;         // 0xB9
+    // 0xB9 switches the whole output, DACs included: programs that drive
+    // the DACs themselves hold the Z80 and switch 0xB9 on (0x55AA to 0xB8).
+    // It is on from the start, so a program that only releases the Z80 is
+    // heard.
+    bool output_on;
     bool nmi_pending;       // from a write to 0xBA
     bool interrupt_pending; // from timer 3, until the Z80 accepts it
     uint64_t z80_time;      // the Z80 has run up to here

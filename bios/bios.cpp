@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/machine.h"
+#include "core/profile_hooks.h"
 
 constexpr unsigned service_bank = 3;
 
@@ -61,6 +62,7 @@ void bios_call(uint32_t target) {
         bc3[1] = 0;
         break;
     default:
+        if (profile_hooks.bios_service) profile_hooks.bios_service(wa3[1]);
         break;
     }
 }

@@ -3,6 +3,7 @@
 #include "bios/bios.h"
 #include "cart/cart.h"
 #include "core/machine.h"
+#include "core/profile_hooks.h"
 #include "video/video.h"
 
 constexpr uint32_t start_stack_pointer = 0x6C00;
@@ -17,6 +18,7 @@ void start_cartridge() {
     reset_cpu();
     build_register_maps();
     rebuild_bank_maps();
+    if (profile_hooks.start) profile_hooks.start();
 }
 
 void reset_cpu() {

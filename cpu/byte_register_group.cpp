@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/machine.h"
+#include "core/profile_hooks.h"
 #include "cpu/alu.h"
 #include "cpu/cpu.h"
 #include "cpu/flags.h"
@@ -100,8 +101,13 @@ void execute_byte_register_group() {
     // 2B-2C: LDCF A,r, STCF A,r
     case 0x2B: load_carry(bit_of(r, reg_a() & 0x0F)); break;
     case 0x2C: r = with_bit(r, reg_a() & 0x0F, carry()); break;
-    // 2E: LDC cr,r; no control register is modelled, the code byte is skipped
-    case 0x2E: fetch8(); break;
+    // 2E: LDC cr,r; the core models no control register and skips the code
+    // byte, a hardware profile may take the value
+    case 0x2E: {
+        uint8_t code = fetch8();
+        if (profile_hooks.load_control) profile_hooks.load_control(code, r, 1);
+        break;
+    }
     // 30-33: RES, SET, CHG, BIT #,r
     case 0x30: r = with_bit(r, fetch8(), false); break;
     case 0x31: r = with_bit(r, fetch8(), true); break;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/machine.h"
+#include "core/profile_hooks.h"
 #include "cpu/cpu.h"
 #include "timing/timing.h"
 
@@ -14,9 +15,14 @@ static void report(const char* format, unsigned a, unsigned b = 0) {
     cpu.interrupts_enabled = false;
 }
 
-void report_not_emulated() { report("> PC=%06lX | NOT EMULATED = %02X", decode.first_byte); }
+// A profile that executes more instructions gets the first refusal.
+void report_not_emulated() {
+    if (profile_hooks.execute_unknown && profile_hooks.execute_unknown(false)) return;
+    report("> PC=%06lX | NOT EMULATED = %02X", decode.first_byte);
+}
 
 void report_not_emulated_op() {
+    if (profile_hooks.execute_unknown && profile_hooks.execute_unknown(true)) return;
     report("> PC=%06lX | NOT EMULATED = %02X %02X", decode.first_byte, decode.op_byte);
 }
 
@@ -165,7 +171,7 @@ static void register_form(void (*executor)()) {
 void execute_instruction() {
     decode.start_pc = cpu.pc;
     status_text[0] = '\0';
-    scanline_tick();
+    if (!profile_hooks.owns_clock) scanline_tick();
     decode.first_byte = mem_read8(cpu.pc);
     decode.predec_step = 0;
     decode.postinc_step = 0;

@@ -3,6 +3,7 @@
 // logic with a register or an immediate, INC/DEC without flags, and rotates
 // and shifts on the 32-bit register r.
 #include "core/machine.h"
+#include "core/profile_hooks.h"
 #include "cpu/alu.h"
 #include "cpu/cpu.h"
 #include "cpu/flags.h"
@@ -25,8 +26,13 @@ void execute_long_register_group() {
     case 0x13: r = static_cast<uint32_t>(int32_t(static_cast<int16_t>(r))); break;
     // 14: PAA r
     case 0x14: if (r & 1) r += 1; break;
-    // 2E: LDC cr,r; no control register is modelled, the code byte is skipped
-    case 0x2E: fetch8(); break;
+    // 2E: LDC cr,r; the core models no control register and skips the code
+    // byte, a hardware profile may take the value
+    case 0x2E: {
+        uint8_t code = fetch8();
+        if (profile_hooks.load_control) profile_hooks.load_control(code, r, 4);
+        break;
+    }
     // 60-67: INC #3,r; the long register forms change no flag
     case 0x60: case 0x61: case 0x62: case 0x63: case 0x64: case 0x65: case 0x66: case 0x67:
         r += step_count(op);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/machine.h"
+#include "core/profile_hooks.h"
 #include "cpu/alu.h"
 #include "cpu/cpu.h"
 #include "cpu/flags.h"
@@ -117,8 +118,13 @@ void execute_word_register_group() {
     case 0x24: store16(rp, with_bit(r, fetch8(), carry())); break;
     // 2C: STCF A,r
     case 0x2C: store16(rp, with_bit(r, reg_a() & 0x0F, carry())); break;
-    // 2E: LDC cr,r; no control register is modelled, the code byte is skipped
-    case 0x2E: fetch8(); break;
+    // 2E: LDC cr,r; the core models no control register and skips the code
+    // byte, a hardware profile may take the value
+    case 0x2E: {
+        uint8_t code = fetch8();
+        if (profile_hooks.load_control) profile_hooks.load_control(code, r, 2);
+        break;
+    }
     // 30-33: RES, SET, CHG, BIT #,r
     case 0x30: store16(rp, with_bit(r, fetch8(), false)); break;
     case 0x31: store16(rp, with_bit(r, fetch8(), true)); break;

@@ -7,6 +7,7 @@
 
 #include "bios/bios.h"
 #include "core/machine.h"
+#include "core/profile_hooks.h"
 #include "cpu/cpu.h"
 #include "timing/timing.h"
 #include "video/video.h"
@@ -17,7 +18,7 @@ void (*after_step_hook)() = nullptr;
 
 // 2^(frame_skip - 1) line-151 instruction ends make one call; 0 or less
 // means one. The exponent is capped so that the shift stays defined.
-static uint64_t ends_per_call() {
+uint64_t ends_per_call() {
     if (settings.frame_skip <= 1) return 1;
     return uint64_t{1} << std::min(settings.frame_skip - 1, 63);
 }
@@ -52,6 +53,11 @@ static void deliver_vertical_blank() {
 }
 
 PassEnd run_frame() {
+    if (profile_hooks.run_frame) {
+        profile_hooks.run_frame();
+        ++frame_counter;
+        return PassEnd::vertical_blank;   // the profile's clock always reaches the blank
+    }
     uint64_t needed = ends_per_call();
     uint32_t bound = pass_tick_bound(needed);
     uint32_t start_tick = tick_counter;

@@ -22,7 +22,7 @@ static void draw_plane(int plane) {
 
 // The back plane is drawn first; the priority values let the front plane win
 // wherever it has an opaque pixel.
-static void draw_planes() {
+void draw_planes() {
     if (low_memory[plane_order_register] & plane2_front_bit) {
         plane1_priority = priority_back_plane;
         plane2_priority = priority_front_plane;

@@ -28,6 +28,10 @@ void scanline_tick();
 // from line 151 reaches.
 enum class PassEnd : uint8_t { vertical_blank, tick_bound };
 PassEnd run_frame();
+// Line-151 instruction ends that one run_frame call waits for: 2^(frame_skip - 1), at least 1.
+uint64_t ends_per_call();
+// The scroll planes of the line in the raster register, back plane first.
+void draw_planes();
 
 // Watchers of the frame driver's loop, used by the headless runner for its
 // trace and report: before_instruction_hook runs right before each

@@ -37,17 +37,34 @@ static void fill_row(unsigned y, unsigned from, unsigned to, uint8_t code) {
 // The window registers are edges: left and top are the first column and
 // line inside, right and bottom the first column and line after it.
 // Priorities are ignored and the priority buffer is left alone.
-void fill_outside_window() {
-    unsigned left = low_memory[window_left_register];
-    unsigned top = low_memory[window_top_register];
-    unsigned right = low_memory[window_right_register];
-    unsigned bottom = low_memory[window_bottom_register];
-    uint8_t code = static_cast<uint8_t>(0xC0 | (low_memory[window_colour_register] & 7));
+struct WindowFill {
+    unsigned left, top, right, bottom;
+    uint8_t code;
+};
 
-    for (unsigned y = 0; y < top; ++y) fill_row(y, 0, screen_width, code);
-    for (unsigned y = top; y < bottom; ++y) {
-        fill_row(y, 0, left, code);
-        fill_row(y, right, screen_width, code);
+static WindowFill window_fill() {
+    return {low_memory[window_left_register], low_memory[window_top_register], low_memory[window_right_register],
+            low_memory[window_bottom_register],
+            static_cast<uint8_t>(0xC0 | (low_memory[window_colour_register] & 7))};
+}
+
+void fill_outside_window() {
+    WindowFill w = window_fill();
+    for (unsigned y = 0; y < w.top; ++y) fill_row(y, 0, screen_width, w.code);
+    for (unsigned y = w.top; y < w.bottom; ++y) {
+        fill_row(y, 0, w.left, w.code);
+        fill_row(y, w.right, screen_width, w.code);
     }
-    for (unsigned y = bottom; y < screen_height; ++y) fill_row(y, 0, screen_width, code);
+    for (unsigned y = w.bottom; y < screen_height; ++y) fill_row(y, 0, screen_width, w.code);
+}
+
+// The same fill for one row only, as the whole fill leaves it.
+void fill_outside_window_row(unsigned y) {
+    WindowFill w = window_fill();
+    if (y < w.top || y >= w.bottom) {
+        fill_row(y, 0, screen_width, w.code);
+    } else {
+        fill_row(y, 0, w.left, w.code);
+        fill_row(y, w.right, screen_width, w.code);
+    }
 }

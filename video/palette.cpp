@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/machine.h"
+#include "core/profile_hooks.h"
 #include "video/video.h"
 
 uint8_t rgb_palette[256 * 3];
@@ -74,6 +75,7 @@ void build_palette() {
 // byte, so a pixel is one 4-byte store that the next pixel's store
 // overlaps. The last pixel has no neighbour and gets its three bytes alone.
 void convert_frame() {
+    if (profile_hooks.run_frame) return;   // the profile converts each line as it draws it
     build_palette();
     uint32_t pixel_of[256];
     for (unsigned n = 0; n < 256; ++n) {
@@ -87,4 +89,17 @@ void convert_frame() {
         for (unsigned x = 0; x < columns; ++x, out += 3) std::memcpy(out, &pixel_of[row[x]], 4);
     }
     std::memcpy(out, &pixel_of[line_screen[(screen_height - 1) * line_pitch + screen_width - 1]], 3);
+}
+
+// One row through rgb_palette, for a profile that converts each line with
+// the palette of its own time.
+void convert_row(unsigned y) {
+    const uint8_t* row = line_screen + y * line_pitch;
+    uint8_t* out = rgb_frame + y * screen_width * 3;
+    for (unsigned x = 0; x < screen_width; ++x) {
+        const uint8_t* entry = rgb_palette + 3 * row[x];
+        *out++ = entry[2];
+        *out++ = entry[1];
+        *out++ = entry[0];
+    }
 }

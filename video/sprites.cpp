@@ -1,6 +1,7 @@
 // Sprites, drawn once per composed frame over the finished scroll planes,
 // and the per-frame composition: sprites, then the window fill.
 #include "core/machine.h"
+#include "core/profile_hooks.h"
 #include "video/video.h"
 
 namespace {
@@ -16,10 +17,17 @@ constexpr unsigned priority_shift = 3;
 constexpr uint8_t vertical_flip_bit = 0x40;
 constexpr uint8_t horizontal_flip_bit = 0x80;
 
-// Draws one 8x8 sprite at (x, y) mod 256 with colour base 4 * palette and
-// priority value p; a pixel goes in only over a smaller stored priority.
+// Screen rows [first, end) of 0-256 that sprites are drawn into.
+struct RowRange {
+    unsigned first;
+    unsigned end;
+};
+
+// Draws the rows of one 8x8 sprite at (x, y) mod 256 that fall in `rows`,
+// with colour base 4 * palette and priority value p; a pixel goes in only
+// over a smaller stored priority.
 void draw_sprite(unsigned tile, uint8_t attributes, unsigned x, unsigned y, uint8_t colour_base,
-                 uint8_t p) {
+                 uint8_t p, RowRange rows) {
     uint32_t tile_address = tile_memory + tile_bytes * tile;
     for (unsigned j = 0; j < 8; ++j) {
         unsigned tile_row = (attributes & vertical_flip_bit) ? 7 - j : j;
@@ -28,6 +36,7 @@ void draw_sprite(unsigned tile, uint8_t attributes, unsigned x, unsigned y, uint
         // Leftmost pixel in bits 15-14 of the row word.
         unsigned row_bits = (unsigned(hi) << 8) | lo;
         uint8_t screen_row = static_cast<uint8_t>(y + j);
+        if (screen_row < rows.first || screen_row >= rows.end) continue;
         for (unsigned k = 0; k < 8; ++k) {
             unsigned shift = (attributes & horizontal_flip_bit) ? 2 * k : 14 - 2 * k;
             uint8_t value = static_cast<uint8_t>((row_bits >> shift) & 3);
@@ -42,9 +51,7 @@ void draw_sprite(unsigned tile, uint8_t attributes, unsigned x, unsigned y, uint
     }
 }
 
-}  // namespace
-
-void render_sprites() {
+void render_sprite_rows(RowRange rows) {
     uint8_t offset_x = low_memory[sprite_offset_x_register];
     uint8_t offset_y = low_memory[sprite_offset_y_register];
     // Running position: chained entries add to it, others set it. It keeps
@@ -66,11 +73,18 @@ void render_sprites() {
         if (priority_code == 0) continue;
 
         draw_sprite(tile, attributes, x + offset_x, y + offset_y, static_cast<uint8_t>(4 * palette),
-                    static_cast<uint8_t>(2 * priority_code));
+                    static_cast<uint8_t>(2 * priority_code), rows);
     }
 }
 
+}  // namespace
+
+void render_sprites() { render_sprite_rows({0, 256}); }
+
+void render_sprite_row(unsigned row) { render_sprite_rows({row, row + 1}); }
+
 void compose_frame() {
+    if (profile_hooks.run_frame) return;   // the profile composes each line as it draws it
     if (settings.show_sprites != 0) render_sprites();
     fill_outside_window();
 }

@@ -47,12 +47,16 @@ void clear_frame_buffer();
 void free_frame_buffers();
 void clear_priority_buffer();
 void fill_outside_window();
+// Row y (below 152) of the window fill.
+void fill_outside_window_row(unsigned y);
 
 void clear_line();
 // Draws columns [0, columns) of the raster line, a multiple of 16.
 void render_plane_line(int plane, unsigned columns = line_pitch);
 
 void render_sprites();
+// Only the sprite pixels that fall on screen row `row` (0-255).
+void render_sprite_row(unsigned row);
 void compose_frame();
 
 // rgb_palette: 256 entries of red, green, blue. rgb_frame: 160x152 pixels of
@@ -66,3 +70,5 @@ void free_rgb_frame();
 void init_palette();
 void build_palette();
 void convert_frame();
+// Row y (below 152) of line_screen through the current rgb_palette into rgb_frame.
+void convert_row(unsigned y);

@@ -1,0 +1,3 @@
+#include "core/profile_hooks.h"
+
+ProfileHooks profile_hooks = {};

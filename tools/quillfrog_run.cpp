@@ -10,6 +10,8 @@
 
 #include "cart/cart.h"
 #include "core/machine.h"
+#include "hardware/machine.h"
+#include "hardware/profile.h"
 #include "input/input.h"
 #include "timing/timing.h"
 #include "tools/png_writer.h"
@@ -109,6 +111,7 @@ int main(int argc, char** argv) {
         complain(options.rom + ": refused by the cartridge loader");
         return exit_refused;
     }
+    select_hardware_profile(options.hardware);
     start_cartridge();
     // The runner has no display to open, so it assigns the buttons itself.
     assign_buttons();
@@ -138,7 +141,15 @@ int main(int argc, char** argv) {
     }
     if (!options.ram_path.empty() && !write_ram(options.ram_path)) status = exit_output_failed;
     if (options.print_regs) print_registers();
-    if (options.print_report) print_report(options.frames, bounded);
+    if (options.print_report) {
+        print_report(options.frames, bounded);
+        // The default model's report stays as it always was; the other one names itself.
+        if (options.hardware == HardwareProfile::full) {
+            std::fprintf(stderr, "hardware: full\n");
+            std::string notice = full_hardware_notice();
+            if (!notice.empty()) std::fprintf(stderr, "notice: %s\n", notice.c_str());
+        }
+    }
     core_release();
     return status;
 }

@@ -17,6 +17,8 @@ const char runner_usage[] =
     "  --press BUTTON@FROM[-TO] hold a button during passes FROM..TO (1-based); repeatable;\n"
     "                           BUTTON is one of up down left right a b option\n"
     "  --report                 after the last pass, print counts and messages on stderr\n"
+    "  --hardware design|full   the hardware model (default design); full adds the timers,\n"
+    "                           interrupt controller, micro-DMA and a clock in CPU states\n"
     "  --help                   show this text\n";
 
 namespace {
@@ -106,6 +108,14 @@ bool parse_runner_options(int argc, char** argv, RunnerOptions& options, std::st
                 error = "--frames expects a number of passes, got '" + text + "'";
                 return false;
             }
+        } else if (arg == "--hardware") {
+            if (!value(text)) return false;
+            auto profile = parse_hardware_profile(text);
+            if (!profile) {
+                error = "--hardware expects design or full, got '" + text + "'";
+                return false;
+            }
+            options.hardware = *profile;
         } else if (arg == "--press") {
             if (!value(text)) return false;
             ButtonHold hold;

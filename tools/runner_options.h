@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "hardware/profile.h"
+
 // A console button held during passes from..to (1-based, inclusive).
 struct ButtonHold {
     unsigned button;
@@ -21,6 +23,7 @@ struct RunnerOptions {
     bool print_regs = false;
     bool print_report = false;
     bool help = false;
+    HardwareProfile hardware = HardwareProfile::design;
     std::vector<ButtonHold> holds;
 };
 

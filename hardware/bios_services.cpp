@@ -1,0 +1,76 @@
+// The BIOS services the full-hardware profile adds to the core's: the clock
+// gear, the real-time clock and its alarms, interrupt levels and the video
+// chip's mode. Arguments and results are in bank 3, as for the core's
+// services.
+#include "core/machine.h"
+#include "hardware/interrupts.h"
+#include "hardware/machine.h"
+#include "hardware/rtc.h"
+
+namespace {
+
+constexpr unsigned service_bank = 3;
+constexpr uint8_t service_ok = 0x00;
+constexpr uint8_t service_failed = 0xFF;
+constexpr uint8_t clear_request_bit = 0x80;   // of the level argument
+constexpr uint32_t video_mode_register = 0x87E2;  // bit 7: monochrome-compatible mode
+constexpr uint8_t compatible_mode_bit = 0x80;
+
+// Selectors: the vector number times 4.
+constexpr uint8_t clock_gear_call = 0x04;
+constexpr uint8_t clock_read_call = 0x08;
+constexpr uint8_t interrupt_level_call = 0x10;
+constexpr uint8_t alarm_call = 0x24;
+constexpr uint8_t power_on_alarm_call = 0x2C;
+constexpr uint8_t video_mode_call = 0x38;
+
+// The level call's source numbers 0-9.
+constexpr InterruptSource level_sources[] = {int_rtc_alarm, int_z80,      int_timer0,   int_timer1,   int_timer2,
+                                             int_timer3,    int_dma_end0, int_dma_end1, int_dma_end2, int_dma_end3};
+
+uint8_t* bytes(uint32_t& reg) { return reinterpret_cast<uint8_t*>(&reg); }
+
+void read_clock() {
+    uint8_t out[clock_bytes];
+    clock_bytes_of(host_local_time(), out);
+    uint32_t to = cpu.xhl[service_bank];
+    for (unsigned i = 0; i < clock_bytes; ++i) mem_write8(to + i, out[i]);
+}
+
+}  // namespace
+
+void serve_full_bios(uint8_t selector) {
+    uint8_t* wa3 = bytes(cpu.xwa[service_bank]);
+    uint8_t* bc3 = bytes(cpu.xbc[service_bank]);
+    switch (selector) {
+    case clock_gear_call:   // RB3 = gear 0-4
+        full_hardware.clock.gear = bc3[1] > highest_clock_gear ? highest_clock_gear : bc3[1];
+        break;
+    case clock_read_call:   // XHL3 = where the seven BCD bytes go
+        read_clock();
+        break;
+    case interrupt_level_call: {   // RB3 = level (bit 7: clear a waiting request), RC3 = source
+        uint8_t source = bc3[0];
+        if (source < sizeof level_sources / sizeof level_sources[0])
+            set_interrupt_level(level_sources[source], bc3[1] & 7, (bc3[1] & clear_request_bit) != 0);
+        break;
+    }
+    case alarm_call:   // QC3 = day, RB3 = hour, RC3 = minute
+        set_alarm(bc3[2], bc3[1], bc3[0]);
+        wa3[0] = service_ok;
+        break;
+    case power_on_alarm_call:   // the console never powers off here: accepted, never due
+        wa3[0] = service_ok;
+        break;
+    case video_mode_call:   // RA3 = 0 compatible, 0x10 colour
+        if (wa3[0] == 0 || wa3[0] == 0x10) {
+            low_memory[video_mode_register] = wa3[0] == 0 ? compatible_mode_bit : 0;
+            wa3[0] = service_ok;
+        } else {
+            wa3[0] = service_failed;
+        }
+        break;
+    default:
+        break;
+    }
+}

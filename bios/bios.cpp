@@ -34,6 +34,8 @@ void bios_call(uint32_t target) {
     if (target != bios_entry) return;
     uint8_t* wa3 = register_bytes(cpu.xwa[service_bank]);
     uint8_t* bc3 = register_bytes(cpu.xbc[service_bank]);
+    // A profile's services come first, so it may also serve a call differently.
+    if (profile_hooks.bios_service && profile_hooks.bios_service(wa3[1])) return;
     switch (wa3[1]) {   // RW3: the vector number times 4
     case 0x14:   // VECT_SYSFONTSET: the system font into tiles 0-255
         std::memcpy(low_memory + character_ram, system_font, system_font_size);
@@ -62,7 +64,6 @@ void bios_call(uint32_t target) {
         bc3[1] = 0;
         break;
     default:
-        if (profile_hooks.bios_service) profile_hooks.bios_service(wa3[1]);
         break;
     }
 }

@@ -15,10 +15,10 @@ struct ProfileHooks {
     // Cold paths. An instruction the core does not execute: true when the
     // profile ran it (PC then on the next instruction). `at_operation_byte`
     // tells a group's operation byte (PC on it) from a first byte or an
-    // addressing byte. A BIOS service the core does not serve, by its
-    // selector (vector number times 4).
+    // addressing byte. A BIOS service by its selector (vector number times
+    // 4), before the core's own: true when the profile served it.
     bool (*execute_unknown)(bool at_operation_byte);
-    void (*bios_service)(uint8_t selector);
+    bool (*bios_service)(uint8_t selector);
     // LDC cr,r: the control register code and the value of the r operand
     // (1, 2 or 4 bytes).
     void (*load_control)(uint8_t code, uint32_t value, unsigned size);

@@ -39,7 +39,7 @@ void read_clock() {
 
 }  // namespace
 
-void serve_full_bios(uint8_t selector) {
+bool serve_full_bios(uint8_t selector) {
     uint8_t* wa3 = bytes(cpu.xwa[service_bank]);
     uint8_t* bc3 = bytes(cpu.xbc[service_bank]);
     switch (selector) {
@@ -71,6 +71,7 @@ void serve_full_bios(uint8_t selector) {
         }
         break;
     default:
-        break;
+        return false;
     }
+    return true;
 }

@@ -23,5 +23,10 @@ void register_cartridge_read(BusReader reader);
 void register_cartridge_write(BusWriter writer);
 void clear_bus_handlers();
 
-uint8_t full_read8(uint32_t address);
-void full_write8(uint32_t address, uint8_t value);
+// Sends the I/O page (reads and writes), the video register page (writes)
+// and the cartridge windows (writes; reads too while a cartridge reader is
+// registered) through the profile's routing, and leaves every other page
+// on its plain one-look-up path. Run again after build_bus_pages.
+void route_bus_pages();
+// Gives the bus back to the default model's pages and handlers.
+void restore_bus_pages();

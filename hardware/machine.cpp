@@ -111,6 +111,7 @@ void run_full_frame() {
 }
 
 void reset_full_hardware() {
+    route_bus_pages();
     full_hardware = {};
     reset_timers();
     reset_interrupts();
@@ -132,8 +133,6 @@ std::string full_hardware_notice() {
 void install_full_hardware() {
     profile_hooks = {};
     profile_hooks.run_frame = run_full_frame;
-    profile_hooks.read8 = full_read8;
-    profile_hooks.write8 = full_write8;
     profile_hooks.execute_unknown = execute_full_instruction;
     profile_hooks.bios_service = serve_full_bios;
     profile_hooks.load_control = load_control;
@@ -147,4 +146,11 @@ void install_full_hardware() {
         register_io_write(source.enable_register, write_interrupt_enable);
     register_io_write(watchdog_mode_register, write_watchdog_register);
     register_io_write(watchdog_control_register, write_watchdog_register);
+    route_bus_pages();
+}
+
+void remove_full_hardware() {
+    profile_hooks = {};
+    clear_bus_handlers();
+    restore_bus_pages();
 }

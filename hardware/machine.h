@@ -42,8 +42,10 @@ struct FullHardware {
 
 extern FullHardware full_hardware;
 
-// Installs the profile's switch points and its I/O handlers.
+// Installs the profile's switch points, bus routing and I/O handlers, or
+// takes them all away again.
 void install_full_hardware();
+void remove_full_hardware();
 // The start state, after the cartridge's start state is set up.
 void reset_full_hardware();
 // One frame: from where the clock stands to the start of the next blank.
@@ -56,4 +58,4 @@ std::string full_hardware_notice();
 
 // The instructions the core leaves to a profile, and its BIOS services.
 bool execute_full_instruction(bool at_operation_byte);
-void serve_full_bios(uint8_t selector);
+bool serve_full_bios(uint8_t selector);

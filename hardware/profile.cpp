@@ -1,6 +1,5 @@
 #include "hardware/profile.h"
 
-#include "core/profile_hooks.h"
 #include "hardware/machine.h"
 
 namespace {
@@ -12,7 +11,7 @@ void select_hardware_profile(HardwareProfile profile) {
     if (profile == HardwareProfile::full)
         install_full_hardware();
     else
-        profile_hooks = {};
+        remove_full_hardware();
 }
 
 HardwareProfile hardware_profile() { return current; }

@@ -148,6 +148,12 @@ intptr_t main_window_proc(Window* window, Message message, uintptr_t wparam, int
         case command_fast_forward:
             fast_forward_command(window);
             return 0;
+        case command_screenshot:
+            screenshot_command();
+            return 0;
+        case command_settings:
+            edit_preferences(window);
+            return 0;
         default:
             if (debug_command(window, int(wparam & 0xFFFF))) return 0;
             break;

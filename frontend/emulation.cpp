@@ -9,6 +9,7 @@
 #include "frontend/frontend.h"
 #include "frontend/pacing.h"
 #include "frontend/resources.h"
+#include "input/input.h"
 #include "timing/timing.h"
 #include "video/video.h"
 
@@ -17,6 +18,7 @@ bool rom_loaded = false;
 bool emulation_running = false;
 bool start_pause_pending = false;
 std::atomic<bool> fast_forward_held = false;
+std::atomic<bool> show_every_frame = false;
 Event* run_event = nullptr;
 Event* tick_event = nullptr;
 std::string rom_path;
@@ -28,6 +30,10 @@ namespace {
 Thread* emulation_thread = nullptr;
 // Set only while the thread waits on run_event, read after the wait.
 bool thread_ending = false;
+// The frame driver's setting as start-up left it, and the one that makes a
+// pass one frame: 16 line-151 instruction ends.
+int32_t standard_frame_skip = 0;
+constexpr int32_t one_frame_skip = 5;
 
 // After a pass: wait until its ticks are due in wall time, unless fast
 // forward is held or the emulation is stopped meanwhile.
@@ -62,6 +68,7 @@ void start_services(Window* window) {
     rom_path.clear();
     fast_forward_held = fast_forward_locked = false;
     thread_ending = false;
+    standard_frame_skip = settings.frame_skip;
     splash_bitmap = load_bitmap(program_instance, bitmap_splash);
     skin_bitmap = load_bitmap(program_instance, bitmap_skin);
     tick_event = create_event(false);
@@ -110,6 +117,7 @@ void open_rom_command(Window* window) {
     show_state(window);
     if (rom_loaded) {
         start_cartridge();
+        shell_add_recent_document(rom_path);
         return;
     }
     message_box(window, load_failure_text(rom_path),
@@ -145,7 +153,15 @@ void run_rom_command(Window* window) {
     emulation_running = true;
     start_pause_pending = true;
     show_state(window);
+    take_up_preferences();
     set_event(run_event);
+}
+
+void take_up_preferences() {
+    settings.frame_skip = show_every_frame ? one_frame_skip : standard_frame_skip;
+    // The keys may have been mapped anew while paused.
+    key_list = GXGetDefaultKeys(gx_normal_keys);
+    assign_buttons();
 }
 
 void halt_emulation_thread() {

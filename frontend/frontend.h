@@ -83,6 +83,8 @@ extern std::atomic<bool> fast_forward_locked;  // the menu's Fast forward
 // Speed while fast forward is on, in times the console's; 0: unlimited.
 extern std::atomic<unsigned> fast_forward_cap;
 constexpr unsigned default_fast_forward_cap = 4;
+// One console frame a pass (60 pictures a second) instead of two.
+extern std::atomic<bool> show_every_frame;
 
 // Pause keeps the game display and its last picture and brings the menu
 // bar back; Pause again (or Run ROM) continues.
@@ -91,6 +93,14 @@ void resume_emulation();
 // The load-time reset of the loaded cartridge, without reading its file.
 void reset_command(Window* window);
 void fast_forward_command(Window* window);
+// The settings of the pass (pictures per second) and the keys, taken up
+// while the thread is at its wait, before it runs again.
+void take_up_preferences();
+// F12: the game picture as a PNG file in the user's pictures folder; a
+// note says where.
+void screenshot_command();
+// $XDG_PICTURES_DIR/quillfrog, or ~/Pictures/quillfrog without it.
+std::string screenshot_folder();
 // The cartridge's title from its header, or the file's name when the
 // header has none.
 std::string cartridge_title(const std::string& path);

@@ -40,6 +40,7 @@ void resume_emulation() {
     emulation_paused = false;
     show_menu_bar(menu_bar, false);
     show_state(main_window);
+    take_up_preferences();
     set_event(run_event);
 }
 

@@ -32,6 +32,7 @@ const Accelerator main_accelerators[] = {
     {accelerator_virtual_key | accelerator_control, 'R', command_reset},
     {accelerator_virtual_key, 'P', command_pause},
     {accelerator_virtual_key, key_pause, command_pause},
+    {accelerator_virtual_key, function_key(12), command_screenshot},
 };
 const AcceleratorTable accelerator_tables[] = {{accelerators_main, main_accelerators}};
 
@@ -40,6 +41,9 @@ const AcceleratorTable accelerator_tables[] = {{accelerators_main, main_accelera
 const MenuItem file_items[] = {
     {"&Open ROM...\tCtrl+O", command_open_rom, {}},
     {"&Run ROM", command_run_rom, {}},
+    {"Re&cent", recent_documents_command, {}},
+    {"", 0, {}},
+    {"&Settings...", command_settings, {}},
     {"", 0, {}},
     {"E&xit\tCtrl+Q", command_exit, {}},
 };
@@ -47,6 +51,8 @@ const MenuItem emulation_items[] = {
     {"&Pause\tP", command_pause, {}},
     {"&Reset\tCtrl+R", command_reset, {}},
     {"&Fast forward\tTab", command_fast_forward, {}},
+    {"", 0, {}},
+    {"Screens&hot\tF12", command_screenshot, {}},
 };
 const MenuItem debug_items[] = {
     {"&Debugger...", command_debug_debugger, {}},

@@ -33,6 +33,8 @@ constexpr int command_emulation_menu = 40006;
 constexpr int command_pause = 40011;
 constexpr int command_reset = 40012;
 constexpr int command_fast_forward = 40013;
+constexpr int command_screenshot = 40014;
+constexpr int command_settings = 40015;
 constexpr int dialog_ok = 1;
 
 // The Debug menu and the commands its windows send.

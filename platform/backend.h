@@ -39,6 +39,8 @@ struct Backend {
     virtual void show_dialog(Window*, const DialogResource&, Instance) {}
     virtual void close_dialog(Window*) {}
     virtual void show_message(Window*, std::string_view, std::string_view) {}
+    virtual void edit_preferences(Window*) {}
+    virtual void add_recent_document(std::string_view) {}
     // The chosen file, or nothing when the user cancelled.
     virtual std::optional<std::string> choose_open_file(const OpenFileName&) { return {}; }
 

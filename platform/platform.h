@@ -241,6 +241,11 @@ void shell_handle_setting_change(Window* window, uintptr_t wparam, intptr_t lpar
 constexpr std::chrono::milliseconds note_duration{2000};
 void shell_show_note(std::string_view text);
 void shell_set_status(std::string_view text);
+// The shell's list of documents opened lately: a program adds each file it
+// opened. A menu item with recent_documents_command shows the list (the
+// desktop's "Recent" submenu); choosing an entry opens that file again.
+constexpr int recent_documents_command = 0xFFF0;
+void shell_add_recent_document(std::string_view path);
 // Gives a dialog a done button in its title bar and the full screen, with the
 // input panel lowered.
 void shell_init_dialog(Window* dialog);
@@ -254,6 +259,9 @@ intptr_t dialog_box(Instance instance, const DialogResource* dialog, Window* own
 void end_dialog(Window* dialog, intptr_t result);
 // Shows a message and waits until the user has read it.
 void message_box(Window* owner, std::string_view text, std::string_view caption);
+// The platform's own settings dialog (the desktop's keys, window and
+// speed); returns once the user has closed it.
+void edit_preferences(Window* owner);
 
 struct FileFilter { std::string_view description, pattern; };
 struct OpenFileName {

@@ -65,6 +65,10 @@ void check_menu_command(MenuBar* menu_bar, int command, bool checked) {
     if (menu_bar) backend().check_command(command, checked);
 }
 
+void shell_add_recent_document(std::string_view path) { backend().add_recent_document(path); }
+
+void edit_preferences(Window* owner) { backend().edit_preferences(owner); }
+
 void shell_show_note(std::string_view text) { backend().show_note(text); }
 
 void shell_set_status(std::string_view text) { backend().set_status(text); }

@@ -151,6 +151,16 @@ std::string HeadlessBackend::status() const {
     return status_;
 }
 
+std::vector<std::string> HeadlessBackend::recent_documents() const {
+    std::lock_guard lock(mutex_);
+    return recent_documents_;
+}
+
+int HeadlessBackend::preferences_edited() const {
+    std::lock_guard lock(mutex_);
+    return preferences_edited_;
+}
+
 // -------------------------------------------------------------- Backend
 
 void HeadlessBackend::window_moved(Window*, const Rect& rect) {
@@ -226,6 +236,16 @@ void HeadlessBackend::close_dialog(Window*) {
 void HeadlessBackend::show_message(Window*, std::string_view text, std::string_view caption) {
     std::lock_guard lock(mutex_);
     messages_.push_back({std::string(text), std::string(caption)});
+}
+
+void HeadlessBackend::edit_preferences(Window*) {
+    std::lock_guard lock(mutex_);
+    ++preferences_edited_;
+}
+
+void HeadlessBackend::add_recent_document(std::string_view path) {
+    std::lock_guard lock(mutex_);
+    recent_documents_.emplace_back(path);
 }
 
 std::optional<std::string> HeadlessBackend::choose_open_file(const OpenFileName& request) {

@@ -77,6 +77,8 @@ public:
     // The notes shown over the picture, in order, and the status now.
     std::vector<std::string> notes() const;
     std::string status() const;
+    std::vector<std::string> recent_documents() const;
+    int preferences_edited() const;
 
     // ---- Backend
     void window_moved(Window*, const Rect& rect) override;
@@ -92,6 +94,8 @@ public:
     void show_dialog(Window* dialog, const DialogResource& resource, Instance) override;
     void close_dialog(Window* dialog) override;
     void show_message(Window*, std::string_view text, std::string_view caption) override;
+    void edit_preferences(Window*) override;
+    void add_recent_document(std::string_view path) override;
     std::optional<std::string> choose_open_file(const OpenFileName& request) override;
     bool other_instance_running(std::string_view, std::string_view) override;
     void activate_other_instance() override;
@@ -132,6 +136,8 @@ private:
     std::set<int> checked_commands_;
     std::vector<std::string> notes_;
     std::string status_;
+    std::vector<std::string> recent_documents_;
+    int preferences_edited_ = 0;
     std::deque<std::function<void()>> idle_steps_;
     bool quit_sent_ = false;
 };

@@ -1,11 +1,13 @@
 #include "platform/qt/desktop.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 
 #include "frontend/frontend.h"
 #include "frontend/resources.h"
 #include "platform/qt/gui_thread.h"
+#include "platform/qt/settings_dialog.h"
 #include "video/video.h"
 
 DesktopSession::DesktopSession(const QString& instance_name) : backend_(instance_name) {
@@ -16,6 +18,53 @@ DesktopSession::DesktopSession(const QString& instance_name) : backend_(instance
     backend_.window().view()->on_file_dropped = [this](const QString& file) {
         open_and_run(QFile::encodeName(file).toStdString());
     };
+    backend_.on_edit_settings = [this](std::function<void()> done) { edit_settings(std::move(done)); };
+    backend_.on_recent_document = [this](const std::string& path) { opened(path); };
+    backend_.on_recent_chosen = [this](const std::string& path) { open_and_run(path); };
+    use_settings(read_settings(*open_settings_file()), false);
+}
+
+void DesktopSession::use_settings(const DesktopSettings& settings, bool keep) {
+    settings_ = settings;
+    if (keep) write_settings(settings_, *open_settings_file());
+    fast_forward_cap = unsigned(settings_.fast_forward_cap);
+    show_every_frame = settings_.every_frame != 0;
+    std::array<int16_t, key_role_count> codes{};
+    std::array<int, key_role_count> standard = DesktopSettings::default_keys();
+    for (size_t role = 0; role < codes.size(); ++role)
+        codes[role] = virtual_key(settings_.keys[role]).value_or(*virtual_key(standard[role]));
+    backend_.set_keys(codes);
+    backend_.set_first_folder(settings_.last_folder);
+    backend_.set_recent(settings_.recent);
+    backend_.set_scale(settings_.scale, settings_.skin != 0);
+}
+
+QString DesktopSession::key_refusal(int qt_key) {
+    std::optional<int16_t> code = virtual_key(qt_key);
+    if (!code) return "cannot be used";
+    if (*code == key_escape) return "is taken by the stop";
+    if (*code == fast_forward_key) return "is taken by Fast forward";
+    // Keys that are commands without Ctrl.
+    if (const AcceleratorTable* table = load_accelerators(&program_resources, accelerators_main))
+        for (const Accelerator& a : table->entries)
+            if (a.key == *code && !(a.flags & accelerator_control)) return "is taken by a menu command";
+    return {};
+}
+
+void DesktopSession::edit_settings(std::function<void()> done) {
+    auto* dialog = new SettingsDialog(settings_, key_refusal, &backend_.window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QDialog::finished, [this, dialog, done](int result) {
+        if (result == QDialog::Accepted) use_settings(dialog->settings(), true);
+        done();
+    });
+    dialog->open();
+}
+
+void DesktopSession::opened(const std::string& path) {
+    DesktopSettings changed = settings_;
+    changed.opened(QFileInfo(QFile::decodeName(path.c_str())).absoluteFilePath());
+    use_settings(changed, true);
 }
 
 DesktopSession::~DesktopSession() {

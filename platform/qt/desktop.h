@@ -9,7 +9,10 @@
 #include <string>
 #include <thread>
 
+#include "platform/qt/desktop_settings.h"
 #include "platform/qt/qt_backend.h"
+
+class SettingsDialog;
 
 class DesktopSession {
 public:
@@ -28,12 +31,21 @@ public:
     bool finished() const { return finished_; }
     int exit_code() const { return exit_code_; }
     QtBackend& backend() { return backend_; }
+    const DesktopSettings& settings() const { return settings_; }
+    // The settings in use from now on; `keep` also writes them to the file.
+    void use_settings(const DesktopSettings& settings, bool keep);
+    // Why a key cannot be a console button, or an empty text.
+    static QString key_refusal(int qt_key);
 
     // Called on the Qt thread once the program has ended.
     std::function<void(int exit_code)> on_finished;
 
 private:
+    void edit_settings(std::function<void()> done);
+    void opened(const std::string& path);
+
     QtBackend backend_;
+    DesktopSettings settings_;
     std::thread program_;
     std::atomic<bool> finished_ = false;
     std::atomic<int> exit_code_ = 0;

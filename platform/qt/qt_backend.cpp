@@ -77,6 +77,7 @@ struct DialogItem {
 }  // namespace
 
 QtBackend::QtBackend(const QString& instance_name) : instance_(instance_name) {
+    keys_ = {key_up, key_down, key_left, key_right, 'Z', 'X', key_return};
     install_backend(this);
     instance_.on_activate = [this] { bring_to_front(); };
 }
@@ -98,6 +99,30 @@ void QtBackend::close_dialogs() {
         for (QDialog* dialog : window_.findChildren<QDialog*>())
             if (dialog->isVisible()) dialog->reject();
     });
+}
+
+void QtBackend::set_keys(const std::array<int16_t, key_role_count>& codes) {
+    std::lock_guard lock(mutex_);
+    keys_ = codes;
+}
+
+void QtBackend::set_first_folder(const QString& folder) { first_folder_ = folder; }
+
+void QtBackend::set_recent(const QStringList& paths) {
+    recent_ = paths;
+    if (!recent_menu_) return;
+    recent_menu_->clear();
+    for (const QString& path : paths)
+        QObject::connect(recent_menu_->addAction(path), &QAction::triggered, [this, path] {
+            if (on_recent_chosen) on_recent_chosen(QFile::encodeName(path).toStdString());
+        });
+    recent_menu_->setEnabled(!paths.isEmpty());
+}
+
+void QtBackend::set_scale(int scale, bool skin) {
+    skin_ = skin;
+    window_.view()->set_scale(scale, skin);
+    if (!window_.isFullScreen() && !window_.isMaximized()) window_.resize(window_.sizeHint());
 }
 
 void QtBackend::uncovered(Window* window) {
@@ -155,6 +180,7 @@ bool QtBackend::create_menu_bar(Window*, const MenuBarResource& bar, const MenuR
         QMenuBar* menu_bar = window_.menuBar();
         menu_bar->clear();
         actions_.clear();
+        recent_menu_ = nullptr;
         for (const MenuButton& button : buttons) {
             if (!button.drop_down) {
                 actions_[button.command] =
@@ -165,11 +191,14 @@ bool QtBackend::create_menu_bar(Window*, const MenuBarResource& bar, const MenuR
             for (const MenuEntry& entry : button.entries) {
                 if (entry.text.empty() && entry.command == 0)
                     popup->addSeparator();
+                else if (entry.command == recent_documents_command)
+                    recent_menu_ = popup->addMenu(text_of(entry.text));
                 else
                     actions_[entry.command] =
                         command_action(popup->addAction(text_of(entry.text)), entry.command);
             }
         }
+        set_recent(recent_);
         menu_bar->show();
     });
     return true;
@@ -179,6 +208,8 @@ void QtBackend::set_full_screen(bool full) {
     post_to_gui([this, full] {
         full_screen_ = full;
         window_.view()->show_taskbar(!full, window_.windowTitle());
+        // Without the skin the window follows the part of the screen shown.
+        if (!skin_ && !window_.isFullScreen() && !window_.isMaximized()) window_.resize(window_.sizeHint());
     });
 }
 
@@ -212,6 +243,7 @@ void QtBackend::set_status(std::string_view text) {
 void QtBackend::destroy_menu_bar() {
     post_to_gui([this] {
         actions_.clear();
+        recent_menu_ = nullptr;
         window_.menuBar()->clear();
         window_.menuBar()->hide();
     });
@@ -288,6 +320,24 @@ void QtBackend::show_message(Window* owner, std::string_view text, std::string_v
     uncovered(owner);
 }
 
+void QtBackend::edit_preferences(Window* owner) {
+    auto closed = std::make_shared<Reply<bool>>();
+    post_to_gui([this, closed] {
+        if (on_edit_settings)
+            on_edit_settings([closed] { closed->give(true); });
+        else
+            closed->give(true);
+    });
+    closed->wait();
+    uncovered(owner);
+}
+
+void QtBackend::add_recent_document(std::string_view path) {
+    post_to_gui([this, path = std::string(path)] {
+        if (on_recent_document) on_recent_document(path);
+    });
+}
+
 std::optional<std::string> QtBackend::choose_open_file(const OpenFileName& request) {
     {
         std::lock_guard lock(mutex_);
@@ -315,7 +365,8 @@ std::optional<std::string> QtBackend::choose_open_file(const OpenFileName& reque
         dialog->setFileMode(must_exist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
         dialog->setNameFilters(name_filters);
         if (selected >= 0 && selected < name_filters.size()) dialog->selectNameFilter(name_filters[selected]);
-        dialog->setDirectory(QDir(text_of(folder)).absolutePath());
+        // The folder of the cartridge opened last, once there is one.
+        dialog->setDirectory(first_folder_.isEmpty() ? QDir(text_of(folder)).absolutePath() : first_folder_);
         // The name chosen last time is offered again.
         if (!offered.empty()) dialog->selectFile(QFile::decodeName(offered.c_str()));
         dialog->setDefaultSuffix(text_of(suffix));
@@ -346,8 +397,10 @@ void QtBackend::activate_other_instance() {
 }
 
 GXKeyList QtBackend::default_keys() {
-    return {{key_up, {}}, {key_down, {}}, {key_left, {}}, {key_right, {}},
-            {'Z', {}},    {'X', {}},      {key_escape, {}}, {key_return, {}}};
+    std::lock_guard lock(mutex_);
+    return {{keys_[role_up], {}}, {keys_[role_down], {}}, {keys_[role_left], {}},
+            {keys_[role_right], {}}, {keys_[role_a], {}}, {keys_[role_b], {}},
+            {key_escape, {}}, {keys_[role_start], {}}};
 }
 
 bool QtBackend::idle() {

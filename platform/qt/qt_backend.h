@@ -12,6 +12,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <array>
 #include <atomic>
 #include <deque>
 #include <functional>
@@ -19,12 +21,14 @@
 #include <mutex>
 #include <string>
 
+#include "input/input.h"
 #include "platform/backend.h"
 #include "platform/qt/screen_view.h"
 #include "platform/qt/single_instance.h"
 
 class QAction;
 class QDialog;
+class QMenu;
 
 class QtBackend : public Backend {
 public:
@@ -43,6 +47,23 @@ public:
     // Ends the open dialogs as their close button would.
     void close_dialogs();
 
+    // The device keys of the console buttons, in key-role order; the stop
+    // key stays Escape.
+    void set_keys(const std::array<int16_t, key_role_count>& codes);
+    // On the Qt thread: the file dialog's first folder (empty: the
+    // program's own choice) and the entries of the Recent submenu.
+    void set_first_folder(const QString& folder);
+    void set_recent(const QStringList& paths);
+    // The view at its scale, the window sized to it.
+    void set_scale(int scale, bool skin);
+
+    // Called on the Qt thread: the Settings command (to call `done` once
+    // the dialog is closed), a file the program opened, and an entry
+    // chosen from the Recent submenu.
+    std::function<void(std::function<void()> done)> on_edit_settings;
+    std::function<void(const std::string& path)> on_recent_document;
+    std::function<void(const std::string& path)> on_recent_chosen;
+
     void screen_changed() override;
     void window_changed(Window* window) override;
     bool create_menu_bar(Window* parent, const MenuBarResource& bar, const MenuResource& menu,
@@ -57,6 +78,8 @@ public:
     void show_dialog(Window* dialog, const DialogResource& resource, Instance instance) override;
     void close_dialog(Window* dialog) override;
     void show_message(Window* owner, std::string_view text, std::string_view caption) override;
+    void edit_preferences(Window* owner) override;
+    void add_recent_document(std::string_view path) override;
     std::optional<std::string> choose_open_file(const OpenFileName& request) override;
     bool other_instance_running(std::string_view class_name, std::string_view title) override;
     void activate_other_instance() override;
@@ -75,10 +98,15 @@ private:
     // On the Qt thread only.
     std::map<Window*, QDialog*> dialogs_;
     std::map<int, QAction*> actions_;   // the menu's, by command
+    QMenu* recent_menu_ = nullptr;
+    QStringList recent_;
+    QString first_folder_;
+    bool skin_ = true;
     bool window_shown_ = false;
     bool full_screen_ = false;
 
     std::mutex mutex_;   // guards the two below
     std::deque<std::string> file_answers_;
+    std::array<int16_t, key_role_count> keys_{};
     std::deque<std::function<void()>> start_actions_;
 };

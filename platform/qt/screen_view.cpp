@@ -41,13 +41,17 @@ QImage image_of(const Bitmap& bitmap) {
     return image;
 }
 
-QImage scaled_screen(const std::vector<Colour>& screen, QSize size) {
+QImage scaled_screen(const std::vector<Colour>& screen, QSize size, QRect source) {
     QImage image(size, QImage::Format_RGB32);
-    if (size.isEmpty() || screen.size() < size_t(device_screen_width) * device_screen_height) return image;
+    source &= whole_screen;
+    if (size.isEmpty() || source.isEmpty() || screen.size() < size_t(device_screen_width) * device_screen_height)
+        return image;
     std::vector<int> source_column(size_t(size.width()));
-    for (int x = 0; x < size.width(); ++x) source_column[size_t(x)] = x * device_screen_width / size.width();
+    for (int x = 0; x < size.width(); ++x)
+        source_column[size_t(x)] = source.left() + x * source.width() / size.width();
     for (int y = 0; y < size.height(); ++y) {
-        const Colour* row = &screen[size_t(y * device_screen_height / size.height()) * device_screen_width];
+        int source_row = source.top() + y * source.height() / size.height();
+        const Colour* row = &screen[size_t(source_row) * device_screen_width];
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < size.width(); ++x) out[x] = rgb_of(row[source_column[size_t(x)]]);
     }
@@ -87,12 +91,12 @@ std::optional<int16_t> virtual_key(int qt_key) {
     return std::nullopt;
 }
 
-QRect picture_rect(QSize size) {
-    double fit = std::min(double(size.width()) / device_screen_width,
-                          double(size.height()) / device_screen_height);
-    double scale = fit >= 1 ? std::floor(fit) : fit;
-    int width = static_cast<int>(device_screen_width * scale);
-    int height = static_cast<int>(device_screen_height * scale);
+QRect picture_rect(QSize size, QSize source, int scale) {
+    if (source.isEmpty()) return {};
+    double fit = std::min(double(size.width()) / source.width(), double(size.height()) / source.height());
+    double factor = fit < 1 || scale == fill_view ? fit : std::min(std::floor(fit), double(scale));
+    int width = static_cast<int>(source.width() * factor);
+    int height = static_cast<int>(source.height() * factor);
     return {(size.width() - width) / 2, (size.height() - height) / 2, width, height};
 }
 
@@ -110,7 +114,17 @@ ScreenView::ScreenView(QWidget* parent) : QWidget(parent) {
 }
 
 QSize ScreenView::sizeHint() const {
-    return {default_scale * device_screen_width, default_scale * device_screen_height};
+    int scale = scale_ == fill_view ? default_scale : scale_;
+    return shown_area().size() * scale;
+}
+
+QRect ScreenView::shown_area() const { return skin_ || taskbar_shown_ ? whole_screen : game_area_; }
+
+void ScreenView::set_scale(int scale, bool skin) {
+    scale_ = scale;
+    skin_ = skin;
+    updateGeometry();
+    update();
 }
 
 bool ScreenView::event(QEvent* e) {
@@ -143,10 +157,19 @@ void ScreenView::focusOutEvent(QFocusEvent* e) {
 }
 
 void ScreenView::paintEvent(QPaintEvent*) {
-    QRect picture = picture_rect(size());
+    QRect area = shown_area();
+    // The scale sets the window's size; a window made larger shows the
+    // picture by the largest whole factor it holds.
+    QRect shown = picture_rect(size(), area.size(), scale_ == fill_view ? fill_view : INT_MAX);
     QPainter painter(this);
     painter.fillRect(rect(), surround);
-    painter.drawImage(picture.topLeft(), scaled_screen(copy_screen(), picture.size()));
+    painter.drawImage(shown.topLeft(), scaled_screen(copy_screen(), shown.size(), area));
+    // The whole device screen in view coordinates, also where only part of
+    // it is shown.
+    QRect picture(shown.left() - area.left() * shown.width() / area.width(),
+                  shown.top() - area.top() * shown.height() / area.height(),
+                  device_screen_width * shown.width() / area.width(),
+                  device_screen_height * shown.height() / area.height());
     if (taskbar_shown_) {
         QRect bar(picture.left(), picture.top(), picture.width(),
                   picture.height() * taskbar_height / device_screen_height);

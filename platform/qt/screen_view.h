@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QTimer>
 #include <QWidget>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -18,19 +19,24 @@ class QPainter;
 // The virtual-key code of a Qt key, or nothing for keys the device lacks.
 std::optional<int16_t> virtual_key(int qt_key);
 
-// Where the screen goes in a view of `size`: as large as fits with its
-// aspect kept, by a whole factor whenever the view holds it once, centred.
-QRect picture_rect(QSize size);
+constexpr QRect whole_screen{0, 0, device_screen_width, device_screen_height};
+// Scale 0: as large as the view holds.
+constexpr int fill_view = 0;
+constexpr int default_scale = 2;
 
-// The device screen (240x320 pixels of 5-6-5) drawn at `size` with
-// nearest-neighbour sampling, as 8-bit RGB. Scaling here rather than in the
-// painter keeps the pixels square and hard-edged at every size.
-QImage scaled_screen(const std::vector<Colour>& screen, QSize size);
+// Where a picture of `source` size goes in a view of `size`, centred with
+// its aspect kept: by a whole factor up to `scale` whenever the view holds
+// it once (smaller views get it scaled down to fit); with fill_view as
+// large as fits.
+QRect picture_rect(QSize size, QSize source = whole_screen.size(), int scale = INT_MAX);
+
+// The `source` part of the device screen (240x320 pixels of 5-6-5) drawn at
+// `size` with nearest-neighbour sampling, as 8-bit RGB. Scaling here rather
+// than in the painter keeps the pixels square and hard-edged at every size.
+QImage scaled_screen(const std::vector<Colour>& screen, QSize size, QRect source = whole_screen);
 
 // A bitmap of the platform (5-6-5 pixels) as a Qt image.
 QImage image_of(const Bitmap& bitmap);
-
-constexpr int default_scale = 2;
 
 class ScreenView : public QWidget {
 public:
@@ -52,6 +58,13 @@ public:
     QString note() const { return note_; }
     QString status() const { return status_; }
 
+    // The view's size at a whole `scale`, the picture shown by whole
+    // factors (fill_view: the view's size, the picture filling it); without
+    // the skin, the game area alone while the device is in full screen.
+    void set_scale(int scale, bool skin);
+    // What the view shows of the device screen now.
+    QRect shown_area() const;
+
 protected:
     bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
@@ -68,7 +81,9 @@ private:
     std::vector<int16_t> held_;   // device keys down, in the order pressed
     bool taskbar_shown_ = true;
     QString taskbar_title_;
-    QRect game_area_{0, 0, device_screen_width, device_screen_height};
+    QRect game_area_ = whole_screen;
+    int scale_ = default_scale;
+    bool skin_ = true;
     QString note_;
     QString status_;
     QTimer note_timer_;

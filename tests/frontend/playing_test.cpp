@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "cart/cart.h"
 #include "core/machine.h"
 #include "input/input.h"
 #include "tests/frontend/frontend_fixture.h"
+#include "timing/timing.h"
 
 namespace {
 
@@ -191,6 +193,62 @@ TEST_F(PlayingTest, TheWindowTitleNamesTheCartridge) {
     headless.cancel_file_dialog();
     command(command_open_rom);
     EXPECT_EQ(window_title(main_window), "quillfrog");
+}
+
+TEST_F(PlayingTest, AnOpenedCartridgeGoesToTheRecentDocuments) {
+    std::string path = write_cartridge(endless_loop);
+    open(path);
+    open(write_file("too-large.ngc", 5 * 1024 * 1024));
+    EXPECT_EQ(headless.recent_documents(), std::vector<std::string>{path});
+}
+
+TEST_F(PlayingTest, SettingsAreTakenUpWhenTheEmulationRunsAgain) {
+    open_and_run();
+    run_until_presented(1);
+    EXPECT_EQ(settings.frame_skip, 6);
+    key_down('P');
+    command(command_settings);
+    EXPECT_EQ(headless.preferences_edited(), 1);
+    // What the dialog changed: every frame shown, Space for A.
+    show_every_frame = true;
+    GXKeyList keys = standard_key_list();
+    keys.a.code = key_space;
+    headless.set_key_list(keys);
+    key_down('P');
+    EXPECT_EQ(settings.frame_skip, 5);
+    key_down(key_space);
+    EXPECT_TRUE(button_down(NGPKEY_A));
+    key_up(key_space);
+    key_down(key_list.c.code);
+    show_every_frame = false;
+    command(command_run_rom);
+    EXPECT_EQ(settings.frame_skip, 6);
+}
+
+TEST(EveryFrame, TwoOneFramePassesRunTheProgramAsOneTwoFramePass) {
+    // INC 1,(0x4000) then JR T back to it: a count of the loops in RAM.
+    const uint8_t program[] = {0xC1, 0x00, 0x40, 0x61, 0x68, 0xFA};
+    ASSERT_TRUE(core_init());
+    std::vector<std::string> states;
+    for (int32_t skip : {6, 5}) {
+        clear_memory();
+        cart_rom[0x1C] = 0x40;
+        cart_rom[0x1E] = 0x20;
+        std::copy(std::begin(program), std::end(program), cart_rom + 0x40);
+        read_header_info();
+        start_cartridge();
+        tick_counter = 0;
+        settings.frame_skip = skip;
+        for (int pass = 0; pass < (skip == 6 ? 3 : 6); ++pass) run_frame();
+        std::string state(reinterpret_cast<const char*>(low_memory), low_memory_size);
+        for (uint32_t value : {cpu.pc, uint32_t{cpu.sr}, cpu.xsp, cpu.xwa[0], tick_counter})
+            state += std::to_string(value) + " ";
+        states.push_back(std::move(state));
+    }
+    settings.frame_skip = 6;
+    core_release();
+    EXPECT_GT(states[0].size(), 0u);
+    EXPECT_TRUE(states[0] == states[1]) << "the machine differs after the same console time";
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
+#include <QSettings>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -27,6 +29,7 @@
 
 #include "frontend/resources.h"
 #include "platform/qt/desktop.h"
+#include "platform/qt/settings_dialog.h"
 
 namespace {
 
@@ -65,7 +68,7 @@ bool pump_until(const std::function<bool()>& condition, std::chrono::seconds lim
 template <class Widget>
 Widget* visible_window() {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* found = qobject_cast<Widget*>(w); found && found->isVisible()) return found;
+        if (auto* found = dynamic_cast<Widget*>(w); found && found->isVisible()) return found;
     return nullptr;
 }
 
@@ -88,6 +91,8 @@ class DesktopTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(std::ifstream(QUILLFROG_DEMO_CARTRIDGE).good()) << "the demo cartridge is built with the tests";
+        // Each test starts from the defaults (the home is the test run's own).
+        QFile::remove(settings_path());
         session = std::make_unique<DesktopSession>(folder.filePath("instance"));
         session->start(cartridge_at_start);
     }
@@ -182,8 +187,10 @@ TEST_F(DesktopTest, RunsTheDemoFromTheMenuAndStopsWithTheStopKey) {
     QStringList bar;
     for (QAction* a : menu_bar()->actions()) bar << a->text();
     EXPECT_EQ(bar, QStringList({"&File", "&Emulation", "&Debug", "&About"}));
-    EXPECT_EQ(menu_texts("File"), QStringList({"&Open ROM...\tCtrl+O", "&Run ROM", "-", "E&xit\tCtrl+Q"}));
-    EXPECT_EQ(menu_texts("Emulation"), QStringList({"&Pause\tP", "&Reset\tCtrl+R", "&Fast forward\tTab"}));
+    EXPECT_EQ(menu_texts("File"), QStringList({"&Open ROM...\tCtrl+O", "&Run ROM", "Re&cent", "-", "&Settings...",
+                                               "-", "E&xit\tCtrl+Q"}));
+    EXPECT_EQ(menu_texts("Emulation"), QStringList({"&Pause\tP", "&Reset\tCtrl+R", "&Fast forward\tTab", "-",
+                                                    "Screens&hot\tF12"}));
     EXPECT_TRUE(pump_until([&] { return !action("Run ROM")->isEnabled(); })) << "nothing loaded yet";
 
     QApplication::processEvents();
@@ -322,6 +329,60 @@ TEST_F(DesktopTest, RunsTheDemoFromTheMenuAndStopsWithTheStopKey) {
     key(Qt::Key_Q, true, Qt::ControlModifier);
     ASSERT_TRUE(pump_until([&] { return session->finished(); }));
     EXPECT_EQ(session->exit_code(), 0);
+}
+
+TEST_F(DesktopTest, SettingsRemapAKeyAndLastBetweenRuns) {
+    ASSERT_TRUE(pump_until([&] { return action("Settings...") != nullptr; }));
+    action("Settings...")->trigger();
+    SettingsDialog* dialog = nullptr;
+    ASSERT_TRUE(pump_until([&] { return (dialog = visible_window<SettingsDialog>()) != nullptr; }));
+    auto* right = dialog->findChild<CaptureButton*>("key_Right");
+    ASSERT_TRUE(right);
+    right->click();
+    QKeyEvent d(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier);
+    QApplication::sendEvent(right, &d);
+    auto* scale = dialog->findChild<QComboBox*>("window/scale");
+    ASSERT_TRUE(scale);
+    scale->setCurrentIndex(scale->findText("1x"));
+    dialog->accept();
+    ASSERT_TRUE(pump_until([&] { return !visible_window<SettingsDialog>(); }));
+    EXPECT_EQ(view()->size(), QSize(device_screen_width, device_screen_height));
+
+    QSettings file(settings_path(), QSettings::IniFormat);
+    EXPECT_EQ(file.value("keys/right").toString(), "D");
+    EXPECT_EQ(file.value("window/scale").toInt(), 1);
+
+    // The demo with D for right; F12 takes its picture.
+    session->open_and_run(QUILLFROG_DEMO_CARTRIDGE);
+    ASSERT_TRUE(pump_until([&] { return running_demo(); }));
+    int start_column = frog_column(copy_screen());
+    key(Qt::Key_D, true);
+    EXPECT_TRUE(pump_until([&] { return frog_column(copy_screen()) >= start_column + 8; }));
+    key(Qt::Key_D, false);
+    key(Qt::Key_F12, true);
+    key(Qt::Key_F12, false);
+    QDir shots(qEnvironmentVariable("XDG_PICTURES_DIR") + "/quillfrog");
+    ASSERT_TRUE(pump_until([&] { return view()->note().startsWith("Screenshot saved to " + shots.path()); }))
+        << view()->note().toStdString();
+    QStringList files = shots.entryList({"QUILLFROG_*.png"});
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(QImage(shots.filePath(files[0])).size(), QSize(160, 152));
+    QFile::remove(shots.filePath(files[0]));
+
+    // The next run starts with them, the demo in its Recent list.
+    key(Qt::Key_Escape, true);
+    key(Qt::Key_Escape, false);
+    deliver_command(quit_command);
+    ASSERT_TRUE(pump_until([&] { return session->finished(); }));
+    session.reset();
+    session = std::make_unique<DesktopSession>(folder.filePath("instance"));
+    session->start(std::nullopt);
+    EXPECT_EQ(session->settings().keys[role_right], Qt::Key_D);
+    ASSERT_TRUE(pump_until([&] { return action("Recent") && !action("Recent")->menu()->actions().isEmpty(); }));
+    QAction* entry = action("Recent")->menu()->actions().first();
+    EXPECT_EQ(entry->text(), QFileInfo(QUILLFROG_DEMO_CARTRIDGE).absoluteFilePath());
+    entry->trigger();
+    EXPECT_TRUE(pump_until([&] { return running_demo(); }));
 }
 
 }  // namespace

@@ -91,6 +91,7 @@ void load_control(uint8_t code, uint32_t value, unsigned size) { write_control_r
 }  // namespace
 
 void advance_clock(uint32_t clocks) {
+    line_clock().clocks += clocks;
     advance_timers(clocks);
     advance_watchdog(clocks);
     line_clock().line_clocks += clocks;

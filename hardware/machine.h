@@ -29,6 +29,7 @@ struct ClockState {
     bool frame_done;        // the blank has begun since run_frame started
     uint8_t alternate_flags;   // F' of EX F,F'
     uint64_t states;        // CPU states since the start
+    uint64_t clocks;        // master clocks since the start
 };
 
 struct FullHardware {

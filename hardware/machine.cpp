@@ -5,6 +5,7 @@
 #include "cpu/cpu.h"
 #include "hardware/instruction_states.h"
 #include "hardware/io.h"
+#include "sound/profile/full_sound.h"
 #include "timing/timing.h"
 #include "video/video.h"
 
@@ -54,10 +55,7 @@ void begin_line(unsigned line) {
         check_alarm(host_local_time());
         line_clock().frame_done = true;
     }
-    // Two counters in the sound processor's memory move once per line for
-    // the cartridge programs that wait on them, while no sound processor runs.
-    ++low_memory[sound_counter_a];
-    ++low_memory[sound_counter_b];
+    full_sound_line();
 }
 
 // The top 8 bits of the 10-bit count that falls through the line.
@@ -76,9 +74,6 @@ void step() {
         if (before_instruction_hook) before_instruction_hook();
         execute_instruction();
         if (decode.first_byte == reti_opcode && status_text[0] == '\0') leave_interrupt();
-        // A value the program writes to this I/O byte is gone before its
-        // next instruction, while no sound processor answers there.
-        low_memory[cleared_io_byte] = 0;
         states = instruction_states();
         if (after_step_hook) after_step_hook();
     }
@@ -121,6 +116,7 @@ void reset_full_hardware() {
     for (unsigned n = 0; n < dma_channel_count; ++n) low_memory[dma_start_vector_first + n] = 0;
     // The system starts the program with both video interrupts allowed.
     low_memory[video_interrupt_register] = vblank_enable_bit | hblank_enable_bit;
+    reset_full_sound();
     begin_line(0);
 }
 
@@ -147,11 +143,13 @@ void install_full_hardware() {
         register_io_write(source.enable_register, write_interrupt_enable);
     register_io_write(watchdog_mode_register, write_watchdog_register);
     register_io_write(watchdog_control_register, write_watchdog_register);
+    install_full_sound();
     route_bus_pages();
 }
 
 void remove_full_hardware() {
     profile_hooks = {};
+    remove_full_sound();
     clear_bus_handlers();
     restore_bus_pages();
 }

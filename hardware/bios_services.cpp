@@ -3,6 +3,7 @@
 // chip's mode. Arguments and results are in bank 3, as for the core's
 // services.
 #include "core/machine.h"
+#include "hardware/flash_bios.h"
 #include "hardware/interrupts.h"
 #include "hardware/machine.h"
 #include "hardware/rtc.h"
@@ -71,7 +72,7 @@ bool serve_full_bios(uint8_t selector) {
         }
         break;
     default:
-        return false;
+        return selector % 4 == 0 && flash_bios_call(selector / 4);
     }
     return true;
 }

@@ -5,7 +5,11 @@
 
 #include <cstring>
 
+#include "cart/cart.h"
 #include "core/machine.h"
+#include "hardware/flash_bios.h"
+#include "hardware/flash_save.h"
+#include "hardware/io.h"
 
 FlashState flash;
 
@@ -60,6 +64,31 @@ void back_to_read(FlashChip& c) {
     c.erase_armed = false;
 }
 
+// The cartridge window an address falls in: chip 0 at 0x200000, chip 1 at
+// 0x800000 (the address is already masked to 24 bits).
+unsigned chip_of(uint32_t a) { return a >= cart_high_start ? 1 : 0; }
+uint32_t offset_of(uint32_t a) { return a - (a >= cart_high_start ? cart_high_start : cart_low_start); }
+
+uint8_t read_cartridge(uint32_t a) { return flash_read(chip_of(a), offset_of(a)); }
+
+bool identifying() {
+    for (const FlashChip& c : flash.chips)
+        if (c.mode == FlashMode::id) return true;
+    return false;
+}
+
+// Reads take the slow path only while a chip identifies itself, so code
+// running from the cartridge keeps its one-look-up fetches otherwise.
+void write_cartridge(uint32_t a, uint8_t value) {
+    bool before = identifying();
+    flash_write(chip_of(a), offset_of(a), value);
+    if (identifying() == before) return;
+    register_cartridge_read(identifying() ? read_cartridge : nullptr);
+}
+
+uint32_t started_size;
+uint64_t started_hash;
+
 }  // namespace
 
 void reset_flash(uint32_t image_size) {
@@ -67,6 +96,24 @@ void reset_flash(uint32_t image_size) {
     if (image_size == 0) return;
     flash.chips[0].size = chip_size_for(image_size < flash_size_16mbit ? image_size : flash_size_16mbit);
     if (image_size > flash_size_16mbit) flash.chips[1].size = flash_size_16mbit;
+}
+
+void install_flash() { register_cartridge_write(write_cartridge); }
+
+void start_flash() {
+    bool restart = started_size == static_cast<uint32_t>(cartridge_size) && started_hash == cartridge_hash;
+    if (restart) {
+        for (FlashChip& c : flash.chips) back_to_read(c);
+    } else {
+        reset_flash(static_cast<uint32_t>(cartridge_size));
+        // Without the copy (no memory for it) a save holds no blocks; the
+        // game itself runs the same.
+        capture_flash_original();
+        started_size = static_cast<uint32_t>(cartridge_size);
+        started_hash = cartridge_hash;
+    }
+    register_cartridge_read(nullptr);
+    write_flash_size_codes();
 }
 
 unsigned flash_block_count(uint32_t chip_size) { return chip_size / big_block_size - 1 + top_block_count; }

@@ -61,6 +61,15 @@ FlashBlock flash_block(uint32_t chip_size, unsigned n);
 unsigned flash_block_at(uint32_t chip_size, uint32_t offset);
 uint8_t flash_size_code(uint32_t chip_size);
 
+// Connects the chips to the full-hardware profile's bus: cartridge writes
+// become commands, and while a chip answers its identification the
+// cartridge reads go through it. Called when the profile is installed.
+void install_flash();
+// At a cartridge start: the chips for the loaded image, their size codes in
+// work RAM, and the image kept for save files. A restart of the same
+// cartridge keeps what was written to the chips and their protection.
+void start_flash();
+
 // A CPU read or write of chip `chip` at `offset` from its base.
 uint8_t flash_read(unsigned chip, uint32_t offset);
 void flash_write(unsigned chip, uint32_t offset, uint8_t value);

@@ -3,6 +3,7 @@
 #include "core/machine.h"
 #include "core/profile_hooks.h"
 #include "cpu/cpu.h"
+#include "hardware/flash.h"
 #include "hardware/instruction_states.h"
 #include "hardware/io.h"
 #include "sound/profile/full_sound.h"
@@ -108,6 +109,7 @@ void run_full_frame() {
 
 void reset_full_hardware() {
     route_bus_pages();
+    start_flash();
     full_hardware = {};
     reset_timers();
     reset_interrupts();
@@ -144,6 +146,7 @@ void install_full_hardware() {
     register_io_write(watchdog_mode_register, write_watchdog_register);
     register_io_write(watchdog_control_register, write_watchdog_register);
     install_full_sound();
+    install_flash();
     route_bus_pages();
 }
 

@@ -7,9 +7,14 @@
 
 #include <zlib.h>
 
+#include "cart/cart.h"
 #include "hardware/flash.h"
 #include "hardware/flash_bios.h"
 #include "hardware/flash_save.h"
+#include "hardware/profile.h"
+#include "tests/support/asm_destination.h"
+#include "tests/support/asm_first_byte.h"
+#include "tests/support/asm_memory.h"
 #include "tests/support/machine.h"
 
 namespace {
@@ -275,6 +280,89 @@ TEST_F(FlashBiosTest, ProtectAndEraseAllAndSizeCodes) {
     EXPECT_EQ(cart_rom[0x5FFFF], 0x5A) << "block 5 protected";
     EXPECT_EQ(cart_rom[0x60000], 0xFF);
     EXPECT_EQ(call(bios_flash_erase, 0, 4 << 8), bios_failure);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace asm900;
+
+// A program of the full-hardware profile that identifies its chip, erases a
+// block, programs a byte by the chip's commands, and writes a RAM page by the
+// BIOS call, leaving what it read at 0x4000.
+class FlashProgramTest : public MachineTest {
+protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        select_hardware_profile(HardwareProfile::full);
+    }
+    void TearDown() override {
+        select_hardware_profile(HardwareProfile::design);
+        MachineTest::TearDown();
+    }
+    static Bytes command(uint8_t byte) {
+        return cat({st_imm8(abs24(0x205555), 0xAA), st_imm8(abs24(0x202AAA), 0x55), st_imm8(abs24(0x205555), byte)});
+    }
+    static Program program() {
+        Program p;
+        p << command(0x90) << ld(A, abs24(0x200000)) << st(abs16(0x4000), A) << ld(A, abs24(0x200001))
+          << st(abs16(0x4001), A) << st_imm8(abs24(0x200000), 0xF0)
+          << command(0x80) << st_imm8(abs24(0x205555), 0xAA) << st_imm8(abs24(0x202AAA), 0x55)
+          << st_imm8(abs24(0x3FA000), 0x30) << command(0xA0) << st_imm8(abs24(0x3FA000), 0x42)
+          << ld(A, abs24(0x3FA000)) << st(abs16(0x4002), A)
+          // FLASHWRITE through SWI 1, which takes the call's number in RW3:
+          // one page from 0x5000 to offset 0x1FA100 of chip 0.
+          << ldf(3) << ld(W, bios_flash_write) << ld(A, 0) << ld(BC, 1) << ld(XDE, 0x1FA100) << ld(XHL, 0x5000) << ldf(0)
+          << swi(1) << jr(Cond::T, -2);
+        return p;
+    }
+    void run_program() {
+        cartridge_size = 0x200000;
+        cartridge_hash = 0xC0FFEE;
+        load(program());
+        for (uint32_t k = 0; k < 256; ++k) low_memory[0x5000 + k] = static_cast<uint8_t>(0xFF - k);
+        step(200);
+    }
+};
+
+TEST_F(FlashProgramTest, CommandsAndTheBiosWriteReachTheChip) {
+    run_program();
+    EXPECT_EQ(status(), "");
+    EXPECT_EQ(low_memory[0x4000], flash_maker_toshiba);
+    EXPECT_EQ(low_memory[0x4001], flash_device_16mbit);
+    EXPECT_EQ(low_memory[0x6C58], 3) << "size code of chip 0";
+    EXPECT_EQ(low_memory[0x6C59], 0) << "no chip 1";
+    EXPECT_EQ(low_memory[0x4002], 0x42);
+    EXPECT_EQ(cart_rom[0x1FA001], 0xFF) << "the rest of the block erased";
+    for (uint32_t k = 0; k < 256; ++k) ASSERT_EQ(cart_rom[0x1FA100 + k], 0xFF - k);
+    EXPECT_EQ(cpu.xwa[3] & 0xFF, 0u) << "RA3 = 0: the call succeeded";
+}
+
+TEST_F(FlashProgramTest, SavedBlocksComeBackInAFreshStartAndARestartKeepsThem) {
+    run_program();
+    std::vector<uint8_t> save = encode_flash_save(0x200000, 0xC0FFEE);
+
+    cartridge_hash = 0xBEEF;   // another cartridge in between: its start forgets this one's chips
+    load(Program());
+    cartridge_hash = 0xC0FFEE;
+    load(Program());
+    EXPECT_EQ(cart_rom[0x1FA000], 0x00);
+    std::string error;
+    ASSERT_TRUE(apply_flash_save(save.data(), save.size(), 0x200000, 0xC0FFEE, error)) << error;
+    EXPECT_EQ(cart_rom[0x1FA000], 0x42);
+    EXPECT_EQ(cart_rom[0x1FA100], 0xFF);
+
+    start_cartridge();   // a reset: the chips keep what was written
+    EXPECT_EQ(cart_rom[0x1FA000], 0x42);
+    EXPECT_EQ(encode_flash_save(0x200000, 0xC0FFEE), save);
+}
+
+TEST_F(FlashProgramTest, TheDefaultModelKeepsTheCartridgeReadOnly) {
+    select_hardware_profile(HardwareProfile::design);
+    run_program();
+    EXPECT_EQ(cart_rom[0x1FA000], 0x00);
+    EXPECT_EQ(low_memory[0x4000], 0x00) << "no identification either";
 }
 
 }  // namespace

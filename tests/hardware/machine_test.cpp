@@ -201,7 +201,7 @@ uint8_t answer_io(uint32_t a) { return static_cast<uint8_t>(a ^ 0xFF); }
 TEST_F(FullMachine, HandlersOtherPartsRegister) {
     start(Program());
     mem_write8(0x9000 + 0x200000, 1);
-    EXPECT_EQ(status(), "FATAL WRITE MEMORY");
+    EXPECT_EQ(cart_rom[0x9000], 0) << "a write outside a command sequence leaves the flash as it is";
     register_cartridge_write(record_cartridge_write);
     register_io_read(0xBC, answer_io);
     mem_write8(0x812345, 0x77);

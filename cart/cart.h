@@ -39,12 +39,21 @@ uint64_t image_hash(const uint8_t* image, size_t size);
 // image_hash of the image last loaded, as loaded (before the program runs).
 extern uint64_t cartridge_hash;
 
+// Why the last load_cartridge or load_cartridge_image call refused its
+// image, for every front end to show the same reason; none after a load
+// that worked.
+enum class CartridgeRefusal : uint8_t { none, cannot_open, not_a_file, unknown_size, empty, too_large };
+extern CartridgeRefusal cartridge_refusal;
+// "the file is empty" and so on; "" for none.
+const char* refusal_text(CartridgeRefusal refusal);
+
 // The file dialog's name (UTF-16); converted to UTF-8 before loading. False
 // when the name holds a lone surrogate or the image cannot be loaded.
 bool open_cartridge(const char16_t* path);
 // Clears all emulated memory, reads the image into cart_rom and derives the
 // header information. False when the file cannot be opened, is a directory,
-// its size cannot be found, or it is larger than 4 MiB.
+// its size cannot be found, is empty, or is larger than 4 MiB; only the last
+// of these clears the machine.
 bool load_cartridge(const char* path);
 // The same for an image handed over in memory (a front end that reads the
 // file itself): memory cleared, cartridge_size recorded and the size checked

@@ -14,6 +14,25 @@
 CartridgeInfo cartridge_info;
 int32_t cartridge_size = 0;
 uint64_t cartridge_hash = image_hash(nullptr, 0);
+CartridgeRefusal cartridge_refusal = CartridgeRefusal::none;
+
+const char* refusal_text(CartridgeRefusal refusal) {
+    switch (refusal) {
+    case CartridgeRefusal::none: return "";
+    case CartridgeRefusal::cannot_open: return "the file cannot be opened";
+    case CartridgeRefusal::not_a_file: return "not a regular file";
+    case CartridgeRefusal::unknown_size: return "the size of the file cannot be found";
+    case CartridgeRefusal::empty: return "the file is empty";
+    case CartridgeRefusal::too_large: return "the image is larger than 4 MiB";
+    }
+    return "";
+}
+
+static bool refuse(CartridgeRefusal refusal, std::FILE* file = nullptr) {
+    if (file) std::fclose(file);
+    cartridge_refusal = refusal;
+    return false;
+}
 
 constexpr size_t game_title_capacity = 150;
 constexpr size_t header_text_capacity = 150;
@@ -110,24 +129,19 @@ static bool take_image_size(uint64_t size) {
 }
 
 bool load_cartridge(const char* path) {
-    if (!path) return false;
+    if (!path) return refuse(CartridgeRefusal::cannot_open);
     // A directory opens for reading on some systems but holds no image.
     std::error_code error;
-    if (std::filesystem::is_directory(path, error)) return false;
+    if (std::filesystem::is_directory(path, error)) return refuse(CartridgeRefusal::not_a_file);
     std::FILE* file = std::fopen(path, "rb");
-    if (!file) return false;
+    if (!file) return refuse(CartridgeRefusal::cannot_open);
 
-    // A file whose size cannot be found is treated as one that cannot be
-    // opened: nothing changes.
+    // A file whose size cannot be found, or an empty one, is treated as one
+    // that cannot be opened: nothing changes.
     int32_t size = file_size(file);
-    if (size < 0) {
-        std::fclose(file);
-        return false;
-    }
-    if (!take_image_size(static_cast<uint64_t>(size))) {
-        std::fclose(file);
-        return false;
-    }
+    if (size < 0) return refuse(CartridgeRefusal::unknown_size, file);
+    if (size == 0) return refuse(CartridgeRefusal::empty, file);
+    if (!take_image_size(static_cast<uint64_t>(size))) return refuse(CartridgeRefusal::too_large, file);
 
     // A short read leaves the rest of cart_rom zero; the load still counts.
     uint32_t n = static_cast<uint32_t>(size);
@@ -140,6 +154,7 @@ bool load_cartridge(const char* path) {
     std::fclose(file);
     cartridge_hash = image_hash(cart_rom, n);
     read_header_info();
+    cartridge_refusal = CartridgeRefusal::none;
     return true;
 }
 
@@ -153,18 +168,19 @@ uint64_t image_hash(const uint8_t* image, size_t size) {
 
 bool load_cartridge_image(const uint8_t* data, size_t size, std::string& reason) {
     if (size == 0 || !data) {
-        reason = "the file is empty";
-        return false;
+        reason = refusal_text(CartridgeRefusal::empty);
+        return refuse(CartridgeRefusal::empty);
     }
     if (!take_image_size(size)) {
         reason = std::to_string(size) + " bytes is larger than 4 MiB";
-        return false;
+        return refuse(CartridgeRefusal::too_large);
     }
     // Both halves of cart_rom are one array, so image byte k lands at
     // cart_rom[k] in one copy.
     std::memcpy(cart_rom, data, size);
     cartridge_hash = image_hash(cart_rom, size);
     read_header_info();
+    cartridge_refusal = CartridgeRefusal::none;
     return true;
 }
 

@@ -110,7 +110,7 @@ struct SizeCase {
 
 TEST_F(CartridgeTest, ImagesOfEverySizeArePlacedAtTheirOffsetOrRefused) {
     const SizeCase cases[] = {
-        {"empty file", 0, true, "0 Mbits (0 MB)"},
+        {"a single byte", 1, true, "0 Mbits (0 MB)"},
         {"odd size", 0x12345, true, "0 Mbits (0 MB)"},
         {"512 KiB", 0x80000, true, "4 Mbits (0 MB)"},
         {"1.5 MiB", 0x180000, true, "12 Mbits (1 MB)"},
@@ -123,6 +123,7 @@ TEST_F(CartridgeTest, ImagesOfEverySizeArePlacedAtTheirOffsetOrRefused) {
         fs::path p = write("image.ngc", image_of_size(c.size));
         dirty_memory();
         EXPECT_EQ(load_cartridge(p.c_str()), c.accepted) << c.name;
+        EXPECT_EQ(cartridge_refusal, c.accepted ? CartridgeRefusal::none : CartridgeRefusal::too_large) << c.name;
         EXPECT_EQ(cartridge_size, static_cast<int32_t>(c.size)) << c.name;
         EXPECT_TRUE(all_zero(low_memory, low_memory_size) && all_zero(bios_rom, bios_rom_size))
             << c.name << ": low memory and BIOS area not cleared";
@@ -205,7 +206,7 @@ TEST_F(CartridgeTest, HeaderGivesTheTextsAndTheColourMode) {
          {"x", 0x0C0B0A, 0, 0xCDAB, 0, 0x01, "t"}, 0x40, "x", "t", "0C0B0A", "CDAB", 1},
         {"any non-zero colour flag means colour", {"", 0, 0, 0, 0, 0x80, ""}, 0x40, "", "",
          "000000", "0000", 1},
-        {"empty image: all header bytes zero", {}, 0, "", "", "000000", "0000", 0},
+        {"one-byte image: the header bytes it lacks read zero", {}, 1, "", "", "000000", "0000", 0},
     };
     for (const HeaderCase& c : cases) {
         fs::path p = write("header.ngp", image_with(c.header, c.image_size));
@@ -295,14 +296,19 @@ TEST_F(CartridgeTest, FileThatCannotBeLoadedChangesNothing) {
     ASSERT_TRUE(load_cartridge(good.c_str()));
     fs::create_directories(dir / "folder.ngc");
 
+    fs::path empty = write("empty.ngc", {});
+
     struct Unloadable {
         const char* name;
         std::string path;
+        CartridgeRefusal refusal;
+        const char* reason;
     };
     std::vector<Unloadable> cases = {
-        {"missing file", (dir / "missing.ngc").string()},
-        {"directory", (dir / "folder.ngc").string()},
-        {"empty name", ""},
+        {"missing file", (dir / "missing.ngc").string(), CartridgeRefusal::cannot_open, "the file cannot be opened"},
+        {"directory", (dir / "folder.ngc").string(), CartridgeRefusal::not_a_file, "not a regular file"},
+        {"empty name", "", CartridgeRefusal::cannot_open, "the file cannot be opened"},
+        {"empty file", empty.string(), CartridgeRefusal::empty, "the file is empty"},
     };
     // A pipe opens for reading but has no size: seeking in it fails. Its
     // write end is closed first, so a read from it ends instead of waiting.
@@ -311,7 +317,9 @@ TEST_F(CartridgeTest, FileThatCannotBeLoadedChangesNothing) {
     ASSERT_EQ(::write(pipe_ends[1], "\x01\x02\x03", 3), 3);
     ::close(pipe_ends[1]);
     fs::path pipe_name = "/proc/self/fd/" + std::to_string(pipe_ends[0]);
-    if (fs::exists(pipe_name)) cases.push_back({"size cannot be found", pipe_name.string()});
+    if (fs::exists(pipe_name))
+        cases.push_back({"size cannot be found", pipe_name.string(), CartridgeRefusal::unknown_size,
+                         "the size of the file cannot be found"});
 
     std::vector<std::string> texts = info_texts();
     for (const Unloadable& c : cases) {
@@ -319,6 +327,8 @@ TEST_F(CartridgeTest, FileThatCannotBeLoadedChangesNothing) {
         cart_rom[0x30] = 0x66;
         settings.colour_mode = 5;
         EXPECT_FALSE(load_cartridge(c.path.c_str())) << c.name;
+        EXPECT_EQ(cartridge_refusal, c.refusal) << c.name;
+        EXPECT_STREQ(refusal_text(cartridge_refusal), c.reason) << c.name;
         EXPECT_EQ(low_memory[0x1234], 0x77) << c.name;
         EXPECT_EQ(cart_rom[0x30], 0x66) << c.name;
         EXPECT_EQ(cartridge_size, 0x40) << c.name;
@@ -326,6 +336,8 @@ TEST_F(CartridgeTest, FileThatCannotBeLoadedChangesNothing) {
         EXPECT_EQ(info_texts(), texts) << c.name;
     }
     ::close(pipe_ends[0]);
+    ASSERT_TRUE(load_cartridge(good.c_str()));
+    EXPECT_EQ(cartridge_refusal, CartridgeRefusal::none) << "a load that works clears the reason";
     EXPECT_FALSE(load_cartridge(nullptr));
     EXPECT_FALSE(open_cartridge(nullptr));
 }

@@ -45,8 +45,8 @@ private:
 constexpr uint32_t header_start_address = 0x1C;
 constexpr uint32_t header_size = 0x30;
 
-// Sizes from empty to the largest image the loader accepts, weighted
-// towards small images so that the whole run stays short.
+// Sizes from empty (which the loader refuses) to the largest image it
+// accepts, weighted towards small images so that the whole run stays short.
 uint32_t image_size(Noise& noise, unsigned index) {
     if (index == 0) return 0;
     if (index == 1) return cart_rom_size;
@@ -129,7 +129,8 @@ TEST_F(RobustnessTest, RandomCartridgeImagesRunWithoutFault) {
             image[header_start_address + k] = static_cast<uint8_t>(start >> (8 * k));
         ASSERT_TRUE(write_image(image));
 
-        ASSERT_TRUE(load_cartridge(path_.c_str()));
+        ASSERT_EQ(load_cartridge(path_.c_str()), size > 0);
+        if (size == 0) continue;
         start_cartridge();
         // Images too short for a header start wherever their zero bytes
         // say; give them the chosen address too.

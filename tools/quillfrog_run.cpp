@@ -1,7 +1,7 @@
 // quillfrog-run: runs a cartridge without a window, the same loop the front
 // end runs (run_frame, compose_frame, convert_frame per pass), as fast as the
 // machine allows, and writes pictures, memory, traces and reports.
-#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +17,7 @@
 #include "tools/png_writer.h"
 #include "tools/run_watch.h"
 #include "tools/runner_options.h"
+#include "util/safe_file.h"
 #include "video/video.h"
 
 namespace {
@@ -24,11 +25,50 @@ namespace {
 constexpr int exit_run = 0;
 constexpr int exit_output_failed = 1;
 constexpr int exit_refused = 2;
+// A run stopped by a signal ends as a shell reports a process the signal
+// ended: 128 + the signal's number.
+constexpr int exit_signal_base = 128;
 
-void complain(const std::string& text) { std::fprintf(stderr, "quillfrog-run: %s\n", text.c_str()); }
+// Control characters (a newline in a file name) are shown as escapes, so
+// that every message stays one line.
+std::string escaped(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c == '\n') out += "\\n";
+        else if (c == '\t') out += "\\t";
+        else if (c < 0x20 || c == 0x7F) {
+            char code[5];
+            std::snprintf(code, sizeof code, "\\x%02X", c);
+            out += code;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
 
-// The loader answers only yes or no, so the reasons it would refuse a file
-// for are checked here first, to name them.
+void complain(const std::string& text) { std::fprintf(stderr, "quillfrog-run: %s\n", escaped(text).c_str()); }
+
+// ---------------------------------------------------------------- signals
+
+// SIGINT or SIGTERM, once one has come: the run stops after its pass.
+volatile std::sig_atomic_t stop_signal = 0;
+
+void note_stop_signal(int signal) { stop_signal = signal; }
+
+void catch_stop_signals() {
+    struct sigaction action {};
+    action.sa_handler = note_stop_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;   // a write the signal interrupts goes on
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+// ------------------------------------------------------------ the files
+
+// The loader names its own reasons; the errors the system gives for opening
+// the file, and the size of one too large, are added here.
 bool check_rom_file(const std::string& path) {
     std::error_code ec;
     auto status = std::filesystem::status(path, ec);
@@ -58,16 +98,51 @@ bool check_rom_file(const std::string& path) {
     return true;
 }
 
+// Everything that would make an output fail or destroy a file is found
+// before the first pass: a target that cannot be written, an output that is
+// an input (by device and inode, so also through links), two outputs on one
+// file.
+bool check_outputs(const RunnerOptions& options) {
+    std::vector<RunFile> outputs = output_files(options);
+    std::vector<FileIdentity> identities;
+    std::string error;
+    for (const RunFile& out : outputs) {
+        FileIdentity identity;
+        if (!check_output_path(out.path, error) || !file_identity(out.path, identity)) {
+            complain(out.path + ": cannot write: " + error);
+            return false;
+        }
+        identities.push_back(identity);
+    }
+    for (const RunFile& in : input_files(options)) {
+        FileIdentity input;
+        if (!file_identity(in.path, input)) continue;
+        for (size_t i = 0; i < outputs.size(); ++i) {
+            if (identities[i] == input) {
+                complain(outputs[i].path + ": refused as " + outputs[i].option + ": it is the input " + in.path);
+                return false;
+            }
+        }
+    }
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        for (size_t j = i + 1; j < outputs.size(); ++j) {
+            if (identities[i] == identities[j]) {
+                complain(outputs[j].path + ": refused as " + outputs[j].option + ": " + outputs[i].option +
+                         " writes the same file");
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 bool write_ram(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        complain(path + ": cannot write: " + std::strerror(errno));
+    std::string error;
+    if (!write_file_safely(path, low_memory, low_memory_size, error)) {
+        complain(path + ": cannot write: " + error);
         return false;
     }
-    bool ok = std::fwrite(low_memory, 1, low_memory_size, file) == low_memory_size;
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok) complain(path + ": cannot write: " + std::strerror(errno));
-    return ok;
+    return true;
 }
 
 void print_registers() {
@@ -91,24 +166,25 @@ void apply_holds(const RunnerOptions& options, uint64_t pass) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    catch_stop_signals();
     RunnerOptions options;
     std::string error;
     if (!parse_runner_options(argc, argv, options, error)) {
         complain(error + " (see --help)");
         return exit_refused;
     }
-    if (options.help) {
-        std::fputs(runner_usage, stdout);
+    if (options.help || options.version) {
+        std::fputs((options.help ? runner_help() : runner_version()).c_str(), stdout);
         return exit_run;
     }
-    if (!check_rom_file(options.rom)) return exit_refused;
+    if (!check_rom_file(options.rom) || !check_outputs(options)) return exit_refused;
 
     if (!core_init()) {
         complain("cannot allocate the emulated machine");
         return exit_output_failed;
     }
     if (!load_cartridge(options.rom.c_str())) {
-        complain(options.rom + ": refused by the cartridge loader");
+        complain(options.rom + ": refused: " + refusal_text(cartridge_refusal));
         return exit_refused;
     }
     select_hardware_profile(options.hardware);
@@ -122,9 +198,10 @@ int main(int argc, char** argv) {
     }
     if (options.print_report) start_report();
 
+    uint64_t passes = 0;
     uint64_t bounded = 0;
-    for (uint64_t pass = 1; pass <= options.frames; ++pass) {
-        apply_holds(options, pass);
+    while (passes < options.frames && !stop_signal) {
+        apply_holds(options, ++passes);
         if (run_frame() == PassEnd::tick_bound) ++bounded;
         compose_frame();
         convert_frame();
@@ -135,14 +212,23 @@ int main(int argc, char** argv) {
         complain(options.trace_path + ": cannot write: " + error);
         status = exit_output_failed;
     }
-    if (!options.png_path.empty() && !write_png(options.png_path, rgb_frame, screen_width, screen_height, error)) {
+    // A stopped run keeps its trace of whole passes; the picture and the
+    // memory of a pass that was not the last are not written.
+    if (!stop_signal && !options.png_path.empty() &&
+        !write_png(options.png_path, rgb_frame, screen_width, screen_height, error)) {
         complain(options.png_path + ": cannot write: " + error);
         status = exit_output_failed;
     }
-    if (!options.ram_path.empty() && !write_ram(options.ram_path)) status = exit_output_failed;
+    if (!stop_signal && !options.ram_path.empty() && !write_ram(options.ram_path)) status = exit_output_failed;
+    if (stop_signal) {
+        complain(std::string("stopped by SIG") + sigabbrev_np(stop_signal) + " after " + std::to_string(passes) +
+                 " passes");
+        core_release();
+        return exit_signal_base + stop_signal;
+    }
     if (options.print_regs) print_registers();
     if (options.print_report) {
-        print_report(options.frames, bounded);
+        print_report(passes, bounded);
         // The default model's report stays as it always was; the other one names itself.
         if (options.hardware == HardwareProfile::full) {
             std::fprintf(stderr, "hardware: full\n");

@@ -1,6 +1,5 @@
 #include "tools/run_watch.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -9,11 +8,14 @@
 
 #include "core/machine.h"
 #include "timing/timing.h"
+#include "util/safe_file.h"
 
 namespace {
 
 // ------------------------------------------------------------------ trace
 
+// Written beside the target and renamed over it when the trace is finished.
+SafeFile trace_output;
 std::FILE* trace_file = nullptr;
 
 char* put_hex(char* out, uint32_t value, unsigned digits) {
@@ -71,11 +73,11 @@ void sample_step() {
 }  // namespace
 
 bool start_trace(const std::string& path, std::string& error) {
-    trace_file = std::fopen(path.c_str(), "wb");
-    if (!trace_file) {
-        error = std::strerror(errno);
+    if (!trace_output.open(path)) {
+        error = trace_output.error();
         return false;
     }
+    trace_file = trace_output.stream();
     static char buffer[1 << 16];
     std::setvbuf(trace_file, buffer, _IOFBF, sizeof buffer);
     before_instruction_hook = trace_instruction;
@@ -84,11 +86,12 @@ bool start_trace(const std::string& path, std::string& error) {
 
 bool finish_trace(std::string& error) {
     before_instruction_hook = nullptr;
-    bool ok = !std::ferror(trace_file);
-    ok = std::fclose(trace_file) == 0 && ok;
     trace_file = nullptr;
-    if (!ok) error = std::strerror(errno);
-    return ok;
+    if (!trace_output.commit()) {
+        error = trace_output.error();
+        return false;
+    }
+    return true;
 }
 
 void start_report() { after_step_hook = sample_step; }

@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <string>
 
-// Opens the trace file and starts writing one line per instruction.
+// Starts writing one line per instruction, into a temporary file beside the
+// trace file.
 bool start_trace(const std::string& path, std::string& error);
-// Stops tracing and closes the file; false when a write failed.
+// Stops tracing and puts the trace in its place, whole lines only when it
+// is called between passes; false when a write failed, and the file that
+// was there stays.
 bool finish_trace(std::string& error);
 
 // Starts counting instructions and sampling status_text after every step.

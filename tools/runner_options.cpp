@@ -1,25 +1,11 @@
 #include "tools/runner_options.h"
 
+#include <CLI/CLI.hpp>
+
 #include <charconv>
 #include <string_view>
 
 #include "input/input.h"
-
-const char runner_usage[] =
-    "usage: quillfrog-run ROM [options]\n"
-    "Runs a cartridge without a window, as fast as the machine allows.\n"
-    "\n"
-    "  --frames N               run N passes (default 60); a pass is one presented picture\n"
-    "  --png FILE               after the last pass, write the 160x152 picture as an RGB PNG\n"
-    "  --dump-ram FILE          after the last pass, write emulated 0x000000-0x03FFFF raw\n"
-    "  --trace FILE             write one line of registers per executed instruction\n"
-    "  --regs                   after the last pass, print the register file\n"
-    "  --press BUTTON@FROM[-TO] hold a button during passes FROM..TO (1-based); repeatable;\n"
-    "                           BUTTON is one of up down left right a b option\n"
-    "  --report                 after the last pass, print counts and messages on stderr\n"
-    "  --hardware design|full   the hardware model (default design); full adds the timers,\n"
-    "                           interrupt controller, micro-DMA and a clock in CPU states\n"
-    "  --help                   show this text\n";
 
 namespace {
 
@@ -32,6 +18,60 @@ constexpr ButtonName button_names[] = {
     {"up", NGPKEY_UP}, {"down", NGPKEY_DOWN}, {"left", NGPKEY_LEFT},   {"right", NGPKEY_RIGHT},
     {"a", NGPKEY_A},   {"b", NGPKEY_B},       {"option", NGPKEY_OPTION},
 };
+
+// The values that are checked after CLI11 has collected them, so that each
+// refusal names the option and the value in our own words.
+struct RawOptions {
+    std::string frames;
+    std::string hardware;
+    std::vector<std::string> presses;
+};
+
+// The usage line first, then what the runner does, then the options.
+class RunnerFormatter : public CLI::Formatter {
+public:
+    std::string make_description(const CLI::App*) const override { return ""; }
+    std::string make_usage(const CLI::App* app, std::string) const override {
+        return "usage: quillfrog-run ROM [options]\n" + app->get_description() + "\n";
+    }
+};
+
+// Every option of the runner. An option is one line here, its field in
+// RunnerOptions (or RawOptions, when its value needs checking), and, for a
+// file, its line in input_files or output_files.
+void describe(CLI::App& app, RunnerOptions& o, RawOptions& raw) {
+    app.name("quillfrog-run");
+    app.description("Runs a cartridge without a window, as fast as the machine allows.");
+    app.formatter(std::make_shared<RunnerFormatter>());
+    app.set_help_flag("--help", "show this text");
+    app.set_version_flag("--version", runner_version(), "show the version");
+    // The last of repeated options counts, except where a list is collected.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    // Unknown options are left over rather than thrown, to be named below.
+    app.allow_extras();
+
+    app.add_option("ROM", o.rom, "the cartridge image")->type_name("FILE");
+    app.add_option("--frames", raw.frames, "run N passes (default 60); a pass is one presented picture")
+        ->type_name("N");
+    app.add_option("--png", o.png_path, "after the last pass, write the 160x152 picture as an RGB PNG")
+        ->type_name("FILE");
+    app.add_option("--dump-ram", o.ram_path, "after the last pass, write emulated 0x000000-0x03FFFF raw")
+        ->type_name("FILE");
+    app.add_option("--trace", o.trace_path, "write one line of registers per executed instruction")
+        ->type_name("FILE");
+    app.add_flag("--regs", o.print_regs, "after the last pass, print the register file");
+    app.add_option("--press", raw.presses,
+                   "hold a button during passes FROM..TO (1-based, TO defaults to FROM); "
+                   "repeatable; BUTTON: up down left right a b option")
+        ->type_name("BUTTON@FROM[-TO]")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_flag("--report", o.print_report, "after the last pass, print counts and messages on stderr");
+    app.add_option("--hardware", raw.hardware,
+                   "the hardware model (default design); full adds the timers, interrupt controller, "
+                   "micro-DMA and a clock in CPU states")
+        ->type_name("design|full");
+}
 
 // A decimal count: digits only, no sign, no spaces.
 bool parse_count(std::string_view text, uint64_t& value) {
@@ -74,67 +114,125 @@ bool parse_hold(std::string_view text, ButtonHold& hold, std::string& error) {
     return true;
 }
 
-}  // namespace
-
-bool parse_runner_options(int argc, char** argv, RunnerOptions& options, std::string& error) {
-    bool have_rom = false;
+// "--png=" would otherwise take the next argument as its value.
+bool refuse_empty_attached_value(int argc, const char* const* argv, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
-        // Options that take a value read it from the next argument.
-        auto value = [&](std::string& out) {
-            if (i + 1 >= argc) {
-                error = std::string(arg) + " needs a value";
-                return false;
-            }
-            out = argv[++i];
-            return true;
-        };
-        std::string text;
-        if (arg == "--help") {
-            options.help = true;
-        } else if (arg == "--regs") {
-            options.print_regs = true;
-        } else if (arg == "--report") {
-            options.print_report = true;
-        } else if (arg == "--png") {
-            if (!value(options.png_path)) return false;
-        } else if (arg == "--dump-ram") {
-            if (!value(options.ram_path)) return false;
-        } else if (arg == "--trace") {
-            if (!value(options.trace_path)) return false;
-        } else if (arg == "--frames") {
-            if (!value(text)) return false;
-            if (!parse_count(text, options.frames)) {
-                error = "--frames expects a number of passes, got '" + text + "'";
-                return false;
-            }
-        } else if (arg == "--hardware") {
-            if (!value(text)) return false;
-            auto profile = parse_hardware_profile(text);
-            if (!profile) {
-                error = "--hardware expects design or full, got '" + text + "'";
-                return false;
-            }
-            options.hardware = *profile;
-        } else if (arg == "--press") {
-            if (!value(text)) return false;
-            ButtonHold hold;
-            if (!parse_hold(text, hold, error)) return false;
-            options.holds.push_back(hold);
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            error = "unknown option '" + std::string(arg) + "'";
+        if (arg == "--") return true;
+        size_t equals = arg.find('=');
+        if (arg.starts_with("--") && equals == arg.size() - 1) {
+            error = std::string(arg.substr(0, equals)) + ": the value is empty";
             return false;
-        } else if (have_rom) {
-            error = "more than one ROM given: '" + options.rom + "' and '" + std::string(arg) + "'";
-            return false;
-        } else {
-            options.rom = arg;
-            have_rom = true;
         }
     }
-    if (!have_rom && !options.help) {
+    return true;
+}
+
+// No option or file name may be given as an empty text: it would name no
+// file, or silently stand for a default.
+bool refuse_empty_values(const CLI::App& app, std::string& error) {
+    for (const CLI::Option* option : app.get_options()) {
+        if (option->get_items_expected_max() == 0) continue;   // a flag
+        for (const std::string& value : option->results()) {
+            if (value.empty()) {
+                error = option->get_name() + ": the value is empty";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// What CLI11 left over: the "--" that ends the options, options it does not
+// know, and names after the ROM's.
+bool check_left_over(const CLI::App& app, const RunnerOptions& options, std::string& error) {
+    bool options_ended = false;
+    for (const std::string& arg : app.remaining()) {
+        if (arg == "--" && !options_ended) {
+            options_ended = true;
+        } else if (!options_ended && arg.size() > 1 && arg[0] == '-') {
+            error = "unknown option '" + arg + "'";
+            return false;
+        } else {
+            error = "more than one ROM given: '" + options.rom + "' and '" + arg + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool check_values(const CLI::App& app, const RawOptions& raw, RunnerOptions& options, std::string& error) {
+    if (!check_left_over(app, options, error) || !refuse_empty_values(app, error)) return false;
+    if (app.count("ROM") == 0) {
         error = "no ROM given";
         return false;
     }
+    if (app.count("--frames") != 0 && !parse_count(raw.frames, options.frames)) {
+        error = "--frames expects a number of passes, got '" + raw.frames + "'";
+        return false;
+    }
+    if (app.count("--hardware") != 0) {
+        auto profile = parse_hardware_profile(raw.hardware);
+        if (!profile) {
+            error = "--hardware expects design or full, got '" + raw.hardware + "'";
+            return false;
+        }
+        options.hardware = *profile;
+    }
+    for (const std::string& text : raw.presses) {
+        ButtonHold hold;
+        if (!parse_hold(text, hold, error)) return false;
+        options.holds.push_back(hold);
+    }
     return true;
+}
+
+}  // namespace
+
+bool parse_runner_options(int argc, const char* const* argv, RunnerOptions& options, std::string& error) {
+    options = RunnerOptions();
+    if (!refuse_empty_attached_value(argc, argv, error)) return false;
+    CLI::App app;
+    RawOptions raw;
+    describe(app, options, raw);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        options.help = true;
+        return true;
+    } catch (const CLI::CallForVersion&) {
+        options.version = true;
+        return true;
+    } catch (const CLI::ArgumentMismatch& e) {
+        // "NAME: 1 required TYPE missing": an option at the end without its value.
+        std::string text = e.what();
+        error = text.substr(0, text.find(':')) + " needs a value";
+        return false;
+    } catch (const CLI::ParseError& e) {
+        error = e.what();
+        return false;
+    }
+    return check_values(app, raw, options, error);
+}
+
+std::string runner_help() {
+    CLI::App app;
+    RunnerOptions options;
+    RawOptions raw;
+    describe(app, options, raw);
+    return app.help();
+}
+
+std::string runner_version() { return "quillfrog-run " QUILLFROG_VERSION "\n"; }
+
+std::vector<RunFile> input_files(const RunnerOptions& options) { return {{"ROM", options.rom}}; }
+
+std::vector<RunFile> output_files(const RunnerOptions& options) {
+    std::vector<RunFile> files = {
+        {"--png", options.png_path},
+        {"--dump-ram", options.ram_path},
+        {"--trace", options.trace_path},
+    };
+    std::erase_if(files, [](const RunFile& f) { return f.path.empty(); });
+    return files;
 }

@@ -22,13 +22,26 @@ struct RunnerOptions {
     std::string trace_path;
     bool print_regs = false;
     bool print_report = false;
-    bool help = false;
     HardwareProfile hardware = HardwareProfile::design;
+    bool help = false;
+    bool version = false;
     std::vector<ButtonHold> holds;
 };
 
 // Fills `options` from argv; false with a one-line reason in `error` when the
-// arguments are not understood.
-bool parse_runner_options(int argc, char** argv, RunnerOptions& options, std::string& error);
+// arguments are not understood. Prints nothing.
+bool parse_runner_options(int argc, const char* const* argv, RunnerOptions& options, std::string& error);
 
-extern const char runner_usage[];
+// The text of --help and of --version.
+std::string runner_help();
+std::string runner_version();
+
+// A file the run reads or writes, with the option that names it.
+struct RunFile {
+    std::string option;
+    std::string path;
+};
+// The files named on the command line, for the checks before the run: the
+// outputs must be writable, distinct, and none of them an input.
+std::vector<RunFile> input_files(const RunnerOptions& options);
+std::vector<RunFile> output_files(const RunnerOptions& options);

@@ -1,13 +1,10 @@
 // quillfrog-run end to end: each test writes small cartridge images into a
 // temporary folder, runs the runner on them and reads what it wrote.
 #include <png.h>
-#include <sys/wait.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +13,7 @@
 #include "tests/support/asm_endless.h"
 #include "tests/support/asm_first_byte.h"
 #include "tests/support/machine.h"
+#include "tests/tools/runner_fixture.h"
 
 namespace fs = std::filesystem;
 using namespace asm900;
@@ -23,92 +21,6 @@ using namespace asm900;
 namespace {
 
 const std::string zero32 = "00000000";
-
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-std::string hex(uint32_t value, int digits) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*X", digits, value);
-    return text;
-}
-
-// Replaces every "{dir}" in `text` by the folder.
-std::string expand(std::string text, const std::string& dir) {
-    for (size_t at; (at = text.find("{dir}")) != std::string::npos;) text.replace(at, 5, dir);
-    return text;
-}
-
-// "instructions: N" from a report.
-uint64_t reported_instructions(const std::string& report) {
-    size_t at = report.find("instructions: ");
-    return at == std::string::npos ? 0 : std::stoull(report.substr(at + 14));
-}
-
-class RunnerTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "quillfrog-run-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    // An image of `size` bytes with the start address in its header and the
-    // program at its place in the cartridge area.
-    fs::path cartridge(const char* name, const Program& program, size_t size = 0x20000) {
-        std::string image(size, '\0');
-        image[0x1C] = static_cast<char>(program.origin);
-        image[0x1D] = static_cast<char>(program.origin >> 8);
-        image[0x1E] = static_cast<char>(program.origin >> 16);
-        image[0x23] = 0x10;
-        for (size_t i = 0; i < program.bytes.size(); ++i) {
-            uint32_t a = program.origin + static_cast<uint32_t>(i);
-            size_t offset = a >= cart_high_start ? a - cart_high_start + cart_half_size : a - cart_low_start;
-            bool in_image = (a >= cart_low_start && a < cart_low_start + cart_half_size) ||
-                            (a >= cart_high_start && a < cart_high_start + cart_half_size);
-            if (in_image && offset < size) image[offset] = static_cast<char>(program.bytes[i]);
-        }
-        fs::path path = fs::path(dir) / name;
-        std::ofstream(path, std::ios::binary) << image;
-        return path;
-    }
-
-    // A cartridge of NOPs from 0x200040.
-    fs::path nops() { return cartridge("nops.ngp", Program()); }
-
-    Result run(const std::string& arguments) {
-        fs::path out = fs::path(dir) / "stdout.txt";
-        fs::path err = fs::path(dir) / "stderr.txt";
-        std::string command = std::string(QUILLFROG_RUN) + " " + arguments + " >" + out.string() + " 2>" + err.string();
-        int status = std::system(command.c_str());
-        Result r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out), read_file(err)};
-        fs::remove(out);
-        fs::remove(err);
-        return r;
-    }
-
-    fs::path file(const char* name) const { return fs::path(dir) / name; }
-
-    std::string dir;
-};
 
 TEST_F(RunnerTest, RefusalsExitWithStatusTwoAndWriteNothing) {
     std::string rom = nops().string();
@@ -135,10 +47,30 @@ TEST_F(RunnerTest, RefusalsExitWithStatusTwoAndWriteNothing) {
         {"missing ROM file", "{dir}/absent.ngp", "{dir}/absent.ngp"},
         {"ROM that is a folder", "{dir}/folder", "{dir}/folder"},
         {"ROM larger than 4 MiB", big.string(), big.string() + ": refused"},
+        {"empty ROM file", "{dir}/empty.ngp", "{dir}/empty.ngp: refused: the file is empty"},
+        {"empty ROM name", "''", "ROM: the value is empty"},
+        {"empty --png", rom + " --png ''", "--png: the value is empty"},
+        {"empty --png=", rom + " --png=", "--png: the value is empty"},
+        {"empty --dump-ram", rom + " --dump-ram ''", "--dump-ram: the value is empty"},
+        {"empty --trace", rom + " --trace ''", "--trace: the value is empty"},
+        {"empty --frames", rom + " --frames ''", "--frames: the value is empty"},
+        {"empty --press", rom + " --press ''", "--press: the value is empty"},
+        {"ROM name with a newline", "'{dir}/new\nline.ngp'", "{dir}/new\\nline.ngp: cannot open"},
+        {"unknown option with a tab", rom + " '--x\ty'", "unknown option '--x\\ty'"},
+        {"ROM name with an escape byte", "'{dir}/\033[31m.ngp'", "{dir}/\\x1B[31m.ngp"},
+        {"output in a missing folder", rom + " --trace {dir}/missing/t.txt",
+         "{dir}/missing/t.txt: cannot write: its folder does not exist"},
+        {"output onto a folder", rom + " --trace {dir}/folder", "{dir}/folder: cannot write: not a regular file"},
+        {"output onto a device", rom + " --trace /dev/null", "/dev/null: cannot write: not a regular file"},
+        {"two outputs on one file", rom + " --trace {dir}/out.png",
+         "{dir}/out.png: refused as --trace: --png writes the same file"},
+        {"two outputs on one file, spelt apart", rom + " --trace {dir}/./ram.bin",
+         "{dir}/./ram.bin: refused as --trace: --dump-ram writes the same file"},
     };
     fs::create_directory(file("folder"));
+    std::ofstream(file("empty.ngp"));
     for (const Case& c : cases) {
-        Result r = run("--png {dir}/out.png --dump-ram {dir}/ram.bin " + expand(c.arguments, dir));
+        Result r = run(expand("--png {dir}/out.png --dump-ram {dir}/ram.bin " + c.arguments, dir));
         EXPECT_EQ(r.status, 2) << c.name;
         EXPECT_EQ(r.out, "") << c.name;
         EXPECT_EQ(lines_of(r.err).size(), 1u) << c.name << ": " << r.err;
@@ -146,7 +78,10 @@ TEST_F(RunnerTest, RefusalsExitWithStatusTwoAndWriteNothing) {
         EXPECT_NE(r.err.find(expand(c.message_part, dir)), std::string::npos) << c.name << ": " << r.err;
         EXPECT_FALSE(fs::exists(file("out.png"))) << c.name;
         EXPECT_FALSE(fs::exists(file("ram.bin"))) << c.name;
+        for (const auto& entry : fs::directory_iterator(dir))
+            EXPECT_NE(entry.path().filename().string()[0], '.') << c.name << ": a temporary file left";
     }
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
 TEST_F(RunnerTest, ImageOfExactlyFourMebibytesRuns) {
@@ -160,14 +95,19 @@ TEST_F(RunnerTest, HelpListsEveryOption) {
     Result r = run("--help");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    for (const char* option : {"ROM", "--frames", "--png", "--dump-ram", "--trace", "--regs", "--press", "--report", "--help"})
+    for (const char* option : {"ROM", "--frames", "--png", "--dump-ram", "--trace", "--regs", "--press", "--report", "--help",
+                               "--version"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 
-TEST_F(RunnerTest, OutputThatCannotBeWrittenIsAnError) {
-    Result r = run(nops().string() + " --frames 1 --png " + dir + "/missing/out.png");
-    EXPECT_NE(r.status, 0);
+// Checked before the first pass: a run that would take long refuses at once
+// and has not started its trace.
+TEST_F(RunnerTest, OutputThatCannotBeWrittenIsRefusedBeforeTheRun) {
+    Result r = run(nops().string() + " --frames 100000000 --trace " + file("trace.txt").string() + " --png " + dir +
+                   "/missing/out.png");
+    EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find(dir + "/missing/out.png"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(file("trace.txt")));
 }
 
 // On NOPs every trace line is the reset state with PC one byte further, and

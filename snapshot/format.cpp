@@ -199,7 +199,7 @@ bool load_state(std::span<const uint8_t> snapshot, std::string& reason) {
         }
     }
     // The picture is derived from the restored frame buffer and palettes.
-    convert_frame();
+    convert_whole_frame();
     return true;
 }
 

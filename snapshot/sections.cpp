@@ -7,6 +7,7 @@
 
 #include "core/machine.h"
 #include "cpu/cpu.h"
+#include "hardware/state_section.h"
 #include "timing/timing.h"
 #include "video/video.h"
 
@@ -159,6 +160,8 @@ constexpr StateSection sections[] = {
     {{'R', 'A', 'M', ' '}, memory_section_length, save_memory, nullptr, load_memory, nullptr},
     {{'P', 'I', 'C', 'T'}, frame_buffer_length, save_picture, nullptr, load_picture, nullptr},
     {{'P', 'R', 'I', 'O'}, frame_buffer_length, save_priorities, nullptr, load_priorities, nullptr},
+    {{'H', 'A', 'R', 'D'}, hardware_section_length, save_hardware_section, check_hardware_section,
+     load_hardware_section, hardware_section_absent},
 };
 
 }  // namespace

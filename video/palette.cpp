@@ -76,6 +76,10 @@ void build_palette() {
 // overlaps. The last pixel has no neighbour and gets its three bytes alone.
 void convert_frame() {
     if (profile_hooks.run_frame) return;   // the profile converts each line as it draws it
+    convert_whole_frame();
+}
+
+void convert_whole_frame() {
     build_palette();
     uint32_t pixel_of[256];
     for (unsigned n = 0; n < 256; ++n) {

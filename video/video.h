@@ -70,5 +70,8 @@ void free_rgb_frame();
 void init_palette();
 void build_palette();
 void convert_frame();
+// The conversion of every row with today's palettes, also where a profile
+// converts line by line (a restored snapshot's picture).
+void convert_whole_frame();
 // Row y (below 152) of line_screen through the current rgb_palette into rgb_frame.
 void convert_row(unsigned y);

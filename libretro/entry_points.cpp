@@ -120,6 +120,7 @@ void start_loaded_cartridge() {
     clear_priority_buffer();
     read_header_info();
     apply_colour_option();
+    select_hardware_profile(options.hardware);
     start_cartridge();
     assign_buttons();
     sample_clock.restart();

@@ -8,6 +8,7 @@ namespace {
 
 constexpr const char* pictures_key = "quillfrog_pictures_per_pass";
 constexpr const char* colour_key = "quillfrog_colour_mode";
+constexpr const char* hardware_key = "quillfrog_hardware";
 
 retro_core_option_v2_definition definitions[] = {
     {pictures_key, "Pictures per pass", nullptr,
@@ -27,6 +28,13 @@ retro_core_option_v2_definition definitions[] = {
       {"monochrome", nullptr},
       {nullptr, nullptr}},
      "automatic"},
+    {hardware_key, "Hardware", nullptr,
+     "The hardware model: design, the emulator's own model, or full, which adds the console's timers, "
+     "interrupt controller, micro-DMA, line-by-line video and a clock in processor states. The model is "
+     "chosen when the cartridge starts, so a change is complete after a restart.",
+     nullptr, nullptr,
+     {{"design", nullptr}, {"full", nullptr}, {nullptr, nullptr}},
+     "design"},
     {},
 };
 
@@ -55,5 +63,6 @@ CoreOptions read_options(retro_environment_t environment) {
     const char* colour = value_of(environment, colour_key);
     if (is(colour, "colour")) options.colour = ColourChoice::colour;
     if (is(colour, "monochrome")) options.colour = ColourChoice::monochrome;
+    if (is(value_of(environment, hardware_key), "full")) options.hardware = HardwareProfile::full;
     return options;
 }

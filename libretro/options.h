@@ -3,11 +3,14 @@
 
 #include <libretro.h>
 
+#include "hardware/profile.h"
+
 enum class ColourChoice { automatic, colour, monochrome };
 
 struct CoreOptions {
     int console_frames_per_pass = 1;   // 1: every frame, 2: every second frame
     ColourChoice colour = ColourChoice::automatic;
+    HardwareProfile hardware = HardwareProfile::design;
 };
 
 // Offers the options through the version 2 interface; an older front end

@@ -428,3 +428,35 @@ INSTANTIATE_TEST_SUITE_P(PicturesPerPass, LibretroPictureTest,
                          });
 
 }  // namespace
+
+namespace {
+
+// The hardware option picks the model at the cartridge's start: a program
+// that runs JR F (which never jumps) and then stores a marker stops at the
+// JR in the default model, which does not execute it, and stores the
+// marker in the full one.
+TEST_F(LibretroTest, HardwareOptionPicksTheModelAtTheStart) {
+    CoreHost host;
+    ASSERT_TRUE(host.ok()) << host.error();
+    EXPECT_EQ(host.offered_defaults["quillfrog_hardware"], "design");
+    std::vector<uint8_t> image(0x100);
+    image[0x1C] = 0x40;
+    image[0x1E] = 0x20;
+    const uint8_t program[] = {0x60, 0x00, 0xF1, 0x00, 0x40, 0x00, 0x5A, 0x68, 0xFE};   // JR F; LD (0x4000),0x5A; JR $
+    std::copy(std::begin(program), std::end(program), image.begin() + 0x40);
+    struct Case {
+        const char* option;
+        uint8_t marker;
+    } cases[] = {{nullptr, 0x00}, {"design", 0x00}, {"full", 0x5A}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option ? c.option : "unset");
+        host.option_values.clear();
+        if (c.option) host.option_values["quillfrog_hardware"] = c.option;
+        ASSERT_TRUE(host.load(image));
+        for (int i = 0; i < 3; ++i) host.run();
+        EXPECT_EQ(work_ram(host)[0], c.marker);
+        host.unload();
+    }
+}
+
+}  // namespace

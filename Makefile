@@ -23,7 +23,7 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 run: build
-	@scripts/run.sh $(BUILD) $(ROM)
+	@scripts/run.sh "$(BUILD)" "$(ROM)"
 
 clean:
 	rm -rf $(BUILD)

@@ -10,7 +10,7 @@
 #include "platform/qt/settings_dialog.h"
 #include "video/video.h"
 
-DesktopSession::DesktopSession(const QString& instance_name) : backend_(instance_name) {
+DesktopSession::DesktopSession(const InstanceSocket& instance_socket) : backend_(instance_socket) {
     start_gui_queue();
     if (const Bitmap* icon = load_icon(&program_resources, icon_application))
         backend_.window().setWindowIcon(QIcon(QPixmap::fromImage(image_of(*icon))));
@@ -21,6 +21,7 @@ DesktopSession::DesktopSession(const QString& instance_name) : backend_(instance
     backend_.on_edit_settings = [this](std::function<void()> done) { edit_settings(std::move(done)); };
     backend_.on_recent_document = [this](const std::string& path) { opened(path); };
     backend_.on_recent_chosen = [this](const std::string& path) { open_and_run(path); };
+    backend_.on_handed_over = [this](const std::string& path) { open_and_run(path); };
     use_settings(read_settings(*open_settings_file()), false);
 }
 
@@ -73,7 +74,10 @@ DesktopSession::~DesktopSession() {
 }
 
 void DesktopSession::start(const std::optional<std::string>& cartridge) {
-    if (cartridge) backend_.when_started([this, path = *cartridge] { open_and_run(path); });
+    if (cartridge) {
+        backend_.when_started([this, path = *cartridge] { open_and_run(path); });
+        backend_.hand_over(QFileInfo(QFile::decodeName(cartridge->c_str())).absoluteFilePath());
+    }
     program_ = std::thread([this] {
         exit_code_ = app_main(&program_resources, ShowCommand::show_normal);
         finished_ = true;

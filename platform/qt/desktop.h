@@ -17,7 +17,7 @@ class SettingsDialog;
 class DesktopSession {
 public:
     // On the Qt thread, with the QApplication made.
-    explicit DesktopSession(const QString& instance_name = default_instance_name());
+    explicit DesktopSession(const InstanceSocket& instance_socket = default_instance_socket());
     // Waits for the program to end, so it is to be ended first.
     ~DesktopSession();
 

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -76,10 +77,13 @@ struct DialogItem {
 
 }  // namespace
 
-QtBackend::QtBackend(const QString& instance_name) : instance_(instance_name) {
+QtBackend::QtBackend(const InstanceSocket& instance_socket) : instance_(instance_socket) {
     keys_ = {key_up, key_down, key_left, key_right, 'Z', 'X', key_return};
     install_backend(this);
     instance_.on_activate = [this] { bring_to_front(); };
+    instance_.on_open = [this](const QString& cartridge) {
+        if (on_handed_over) on_handed_over(QFile::encodeName(cartridge).toStdString());
+    };
 }
 
 QtBackend::~QtBackend() { install_backend(nullptr); }
@@ -389,11 +393,19 @@ std::optional<std::string> QtBackend::choose_open_file(const OpenFileName& reque
 
 bool QtBackend::other_instance_running(std::string_view, std::string_view) {
     // The socket's name stands for the program's class and title.
-    return run_on_gui([this] { return instance_.other_copy_running(); });
+    return run_on_gui([this] {
+        bool running = instance_.other_copy_running();
+        if (!running && !instance_.listening())
+            std::fprintf(stderr, "quillfrog: %s: running without the single-instance guard\n",
+                         instance_.problem().toLocal8Bit().constData());
+        return running;
+    });
 }
 
+void QtBackend::hand_over(const QString& cartridge) { hand_over_ = cartridge; }
+
 void QtBackend::activate_other_instance() {
-    run_on_gui([this] { instance_.activate_other_copy(); });
+    run_on_gui([this] { instance_.activate_other_copy(hand_over_); });
 }
 
 GXKeyList QtBackend::default_keys() {

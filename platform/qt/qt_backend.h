@@ -34,7 +34,12 @@ class QtBackend : public Backend {
 public:
     // Installs itself; on the Qt thread, with the QApplication made.
     // `instance_name` is the socket of the single-instance check.
-    explicit QtBackend(const QString& instance_name);
+    explicit QtBackend(const InstanceSocket& instance_socket);
+
+    // A later copy started with a cartridge hands it to the running copy.
+    void hand_over(const QString& cartridge);
+    // Called on the Qt thread with the cartridge a later copy handed over.
+    std::function<void(const std::string& path)> on_handed_over;
     ~QtBackend() override;
 
     DesktopWindow& window() { return window_; }
@@ -92,6 +97,7 @@ private:
 
     DesktopWindow window_;
     SingleInstance instance_;
+    QString hand_over_;   // Qt thread only
     std::atomic<bool> repaint_pending_ = false;
     Window* shown_window_ = nullptr;   // message-loop thread only
 

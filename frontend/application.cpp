@@ -154,6 +154,18 @@ intptr_t main_window_proc(Window* window, Message message, uintptr_t wparam, int
         case command_settings:
             edit_preferences(window);
             return 0;
+        case command_save_state:
+            save_state_command(window);
+            return 0;
+        case command_load_state:
+            load_state_command(window);
+            return 0;
+        case command_previous_slot:
+            choose_slot_command(-1);
+            return 0;
+        case command_next_slot:
+            choose_slot_command(+1);
+            return 0;
         default:
             if (debug_command(window, int(wparam & 0xFFFF))) return 0;
             break;
@@ -238,6 +250,9 @@ void route_key_down(Window* window, int16_t code) {
     } else if (code == fast_forward_key) {
         fast_forward_held = true;
         show_state(window);
+    } else if (code == rewind_key) {
+        rewind_held = true;
+        show_state(window);
     }
 }
 
@@ -248,6 +263,9 @@ void route_key_up(int16_t code) {
         release_button(static_cast<unsigned>(button));
     } else if (code == fast_forward_key) {
         fast_forward_held = false;
+        show_state(main_window);
+    } else if (code == rewind_key) {
+        rewind_held = false;
         show_state(main_window);
     }
 }

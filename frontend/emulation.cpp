@@ -36,20 +36,32 @@ int32_t standard_frame_skip = 0;
 constexpr int32_t one_frame_skip = 5;
 
 // After a pass: wait until its ticks are due in wall time, unless fast
-// forward is held or the emulation is stopped meanwhile.
-void pace(Pacer& pacer) {
+// forward is held or the emulation is stopped meanwhile. `counter` is
+// tick_counter, or while rewinding the pacer's count moved on by the ticks
+// stepped back, so that going back takes as long as going forward.
+void pace(Pacer& pacer, uint32_t counter) {
     Ticks now = clock_now();
     unsigned speed = fast_forward_held || fast_forward_locked ? fast_forward_cap.load() : 1;
     if (speed == 0) {
-        pacer_restart(pacer, now, tick_counter);
+        pacer_restart(pacer, now, counter);
         return;
     }
     if (speed != pacer.speed) {
-        pacer_restart(pacer, now, tick_counter);
+        pacer_restart(pacer, now, counter);
         pacer.speed = speed;
     }
-    Ticks deadline = pacer_deadline(pacer, now, tick_counter);
+    Ticks deadline = pacer_deadline(pacer, now, counter);
     if (deadline > now) sleep_while_set(run_event, deadline);
+}
+
+// One pass backwards; an exhausted history holds the picture for as long
+// as a frame lasts.
+void rewind_pass(Window* window, Pacer& pacer) {
+    uint32_t stepped = rewind_step();
+    if (stepped == 0) stepped = ticks_per_line * lines_per_frame;
+    present_frame(window, rgb_frame, picture_x, picture_y, screen_width, screen_height);
+    pace(pacer, pacer.last_counter + stepped);
+    pacer.last_counter = tick_counter;
 }
 
 std::string load_failure_text(const std::string& path) {
@@ -67,6 +79,7 @@ void start_services(Window* window) {
     emulation_paused = false;
     rom_path.clear();
     fast_forward_held = fast_forward_locked = false;
+    rewind_held = false;
     thread_ending = false;
     standard_frame_skip = settings.frame_skip;
     splash_bitmap = load_bitmap(program_instance, bitmap_splash);
@@ -95,11 +108,17 @@ void emulation_thread_main(Window* window) {
             start_pause_pending = false;
             pacer_restart(pacer, clock_now(), tick_counter);
         }
+        if (machine_restored.exchange(false)) pacer_restart(pacer, clock_now(), tick_counter);
+        if (rewind_held) {
+            rewind_pass(window, pacer);
+            continue;
+        }
         run_frame();
         compose_frame();
         convert_frame();
+        record_pass_for_rewind();
         present_frame(window, rgb_frame, picture_x, picture_y, screen_width, screen_height);
-        pace(pacer);
+        pace(pacer, tick_counter);
     }
 }
 
@@ -118,6 +137,7 @@ void open_rom_command(Window* window) {
     if (rom_loaded) {
         start_cartridge();
         shell_add_recent_document(rom_path);
+        clear_rewind_history();
         return;
     }
     message_box(window, load_failure_text(rom_path),
@@ -181,6 +201,7 @@ void stop_emulation(Window* window) {
     // Key-ups are ignored while stopped, so nothing may stay held across.
     release_all_buttons();
     fast_forward_held = false;
+    rewind_held = false;
     close_game_display();
     leave_full_screen(window);
     invalidate_window(window, true);

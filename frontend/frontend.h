@@ -108,6 +108,40 @@ std::string cartridge_title(const std::string& path);
 // picture, as the state now is.
 void show_state(Window* window);
 
+// ------------------------------------------------------ states and rewind
+
+constexpr unsigned state_slot_count = 10;
+// Held down, this key steps the game back in time, a pass at a time.
+constexpr int16_t rewind_key = key_backspace;
+
+extern unsigned state_slot;              // user-interface thread only
+extern std::atomic<bool> rewind_held;
+// Set when a loaded state took the clock elsewhere: the emulation thread
+// then paces anew from there.
+extern std::atomic<bool> machine_restored;
+
+// $XDG_DATA_HOME/quillfrog (absolute), else ~/.local/share/quillfrog;
+// empty without a home folder.
+std::string user_data_folder();
+// TITLE-HASH: the loaded cartridge's title made a plain file name, and its
+// identity hash in 16 hexadecimal digits, so two cartridges never share a
+// file.
+std::string cartridge_file_stem();
+// states/TITLE-HASH.stateN in the data folder; empty without one.
+std::string state_slot_path(unsigned slot);
+// F2 and F4: the current slot, with a note over the picture either way.
+void save_state_command(Window* window);
+void load_state_command(Window* window);
+// F6 (-1) and F7 (+1): the slot before or after, 0-9 round.
+void choose_slot_command(int step);
+// The emulation thread's side: every pass is recorded; while the rewind
+// key is held, each pass instead goes one recorded pass back and returns
+// the ticks it went back, 0 when the history is used up.
+void record_pass_for_rewind();
+uint32_t rewind_step();
+// A newly opened cartridge starts with no past (called while the thread waits).
+void clear_rewind_history();
+
 // ------------------------------------------------------ full-screen output
 
 extern GXDisplayProperties display_properties;

@@ -17,6 +17,7 @@ namespace {
 
 constexpr std::string_view paused_status = "Paused";
 constexpr std::string_view fast_forward_status = ">>";
+constexpr std::string_view rewind_status = "<<";
 
 bool printable(char c) { return c >= 0x20 && c <= 0x7E; }
 
@@ -81,8 +82,11 @@ void show_state(Window* window) {
     check_menu_command(menu_bar, command_pause, emulation_paused);
     enable_menu_command(menu_bar, command_reset, rom_loaded);
     check_menu_command(menu_bar, command_fast_forward, fast_forward_locked);
+    for (int c : {command_save_state, command_load_state}) enable_menu_command(menu_bar, c, rom_loaded);
     if (emulation_paused)
         shell_set_status(paused_status);
+    else if (emulation_running && rewind_held)
+        shell_set_status(rewind_status);
     else if (emulation_running && (fast_forward_held || fast_forward_locked))
         shell_set_status(fast_forward_status);
     else

@@ -11,6 +11,7 @@ const StringResource strings[] = {
     {string_class_name, "QUILLFROG"},
     {string_file, "&File"},
     {string_emulation, "&Emulation"},
+    {string_state, "&State"},
     {string_about, "&About"},
     {string_debug, "&Debug"},
     {string_version_line, "quillfrog " QUILLFROG_VERSION " for Linux"},
@@ -33,6 +34,10 @@ const Accelerator main_accelerators[] = {
     {accelerator_virtual_key, 'P', command_pause},
     {accelerator_virtual_key, key_pause, command_pause},
     {accelerator_virtual_key, function_key(12), command_screenshot},
+    {accelerator_virtual_key, function_key(2), command_save_state},
+    {accelerator_virtual_key, function_key(4), command_load_state},
+    {accelerator_virtual_key, function_key(6), command_previous_slot},
+    {accelerator_virtual_key, function_key(7), command_next_slot},
 };
 const AcceleratorTable accelerator_tables[] = {{accelerators_main, main_accelerators}};
 
@@ -54,6 +59,13 @@ const MenuItem emulation_items[] = {
     {"", 0, {}},
     {"Screens&hot\tF12", command_screenshot, {}},
 };
+const MenuItem state_items[] = {
+    {"&Save state\tF2", command_save_state, {}},
+    {"&Load state\tF4", command_load_state, {}},
+    {"", 0, {}},
+    {"&Previous slot\tF6", command_previous_slot, {}},
+    {"&Next slot\tF7", command_next_slot, {}},
+};
 const MenuItem debug_items[] = {
     {"&Debugger...", command_debug_debugger, {}},
     {"", 0, {}},
@@ -67,6 +79,7 @@ const MenuItem debug_items[] = {
 const MenuItem main_items[] = {
     {"&File", 0, file_items},
     {"&Emulation", 0, emulation_items},
+    {"&State", 0, state_items},
     {"&Debug", 0, debug_items},
     {"&About", command_about, {}},
 };
@@ -75,8 +88,9 @@ const MenuResource menus[] = {{menu_main, main_items}};
 const MenuBarButton main_bar_buttons[] = {
     {command_file_menu, MenuBarButtonStyle::drop_down, string_file, 0},
     {command_emulation_menu, MenuBarButtonStyle::drop_down, string_emulation, 1},
-    {command_debug_menu, MenuBarButtonStyle::drop_down, string_debug, 2},
-    {command_about, MenuBarButtonStyle::button, string_about, 3},
+    {command_state_menu, MenuBarButtonStyle::drop_down, string_state, 2},
+    {command_debug_menu, MenuBarButtonStyle::drop_down, string_debug, 3},
+    {command_about, MenuBarButtonStyle::button, string_about, 4},
 };
 const MenuBarResource menu_bars[] = {{menu_bar_main, menu_main, main_bar_buttons}};
 

@@ -23,6 +23,7 @@ constexpr int string_about = 40008;
 constexpr int string_version_line = 40009;
 constexpr int string_web_line = 40010;
 constexpr int string_emulation = 40011;
+constexpr int string_state = 40012;
 
 constexpr int command_exit = 1;
 constexpr int command_about = 40003;
@@ -35,6 +36,11 @@ constexpr int command_reset = 40012;
 constexpr int command_fast_forward = 40013;
 constexpr int command_screenshot = 40014;
 constexpr int command_settings = 40015;
+constexpr int command_state_menu = 40020;
+constexpr int command_save_state = 40021;
+constexpr int command_load_state = 40022;
+constexpr int command_previous_slot = 40023;
+constexpr int command_next_slot = 40024;
 constexpr int dialog_ok = 1;
 
 // The Debug menu and the commands its windows send.

@@ -52,7 +52,7 @@ TEST(AppShell, TheMenuBarTakesItsHeightFromTheWindow) {
         EXPECT_EQ(window.height(), c.height);
         if (!c.refuse) {
             EXPECT_EQ(backend.menu_bar_labels(),
-                      (std::vector<std::string>{"&File", "&Emulation", "&Debug", "&About"}));
+                      (std::vector<std::string>{"&File", "&Emulation", "&State", "&Debug", "&About"}));
         }
     }
 }

@@ -186,11 +186,13 @@ TEST_F(DesktopTest, RunsTheDemoFromTheMenuAndStopsWithTheStopKey) {
     ASSERT_TRUE(pump_until([&] { return action("Exit") != nullptr; }));
     QStringList bar;
     for (QAction* a : menu_bar()->actions()) bar << a->text();
-    EXPECT_EQ(bar, QStringList({"&File", "&Emulation", "&Debug", "&About"}));
+    EXPECT_EQ(bar, QStringList({"&File", "&Emulation", "&State", "&Debug", "&About"}));
     EXPECT_EQ(menu_texts("File"), QStringList({"&Open ROM...\tCtrl+O", "&Run ROM", "Re&cent", "-", "&Settings...",
                                                "-", "E&xit\tCtrl+Q"}));
     EXPECT_EQ(menu_texts("Emulation"), QStringList({"&Pause\tP", "&Reset\tCtrl+R", "&Fast forward\tTab", "-",
                                                     "Screens&hot\tF12"}));
+    EXPECT_EQ(menu_texts("State"), QStringList({"&Save state\tF2", "&Load state\tF4", "-", "&Previous slot\tF6",
+                                                "&Next slot\tF7"}));
     EXPECT_TRUE(pump_until([&] { return !action("Run ROM")->isEnabled(); })) << "nothing loaded yet";
 
     QApplication::processEvents();
@@ -383,6 +385,62 @@ TEST_F(DesktopTest, SettingsRemapAKeyAndLastBetweenRuns) {
     EXPECT_EQ(entry->text(), QFileInfo(QUILLFROG_DEMO_CARTRIDGE).absoluteFilePath());
     entry->trigger();
     EXPECT_TRUE(pump_until([&] { return running_demo(); }));
+}
+
+// State slots and rewind through the real window: the keys, the notes over
+// the picture, the slot files in a data folder of the test's own.
+class DesktopStateTest : public DesktopTest {
+protected:
+    DesktopStateTest() {
+        cartridge_at_start = QUILLFROG_DEMO_CARTRIDGE;
+        for (const char* name : {"HOME", "XDG_DATA_HOME"}) saved_environment.emplace_back(name, qgetenv(name));
+        qputenv("HOME", folder.filePath("home").toUtf8());
+        qputenv("XDG_DATA_HOME", folder.filePath("data").toUtf8());
+    }
+    ~DesktopStateTest() override {
+        for (const auto& [name, value] : saved_environment) qputenv(name, value);
+    }
+    void tap(int qt_key) {
+        key(qt_key, true);
+        key(qt_key, false);
+    }
+    std::vector<std::pair<const char*, QByteArray>> saved_environment;
+};
+
+TEST_F(DesktopStateTest, SlotKeysSaveLoadAndChooseAndBackspaceRewinds) {
+    ASSERT_TRUE(pump_until([&] { return running_demo(); }));
+    int saved_column = frog_column(copy_screen());
+    tap(Qt::Key_F2);
+    EXPECT_TRUE(pump_until([&] { return view()->note() == "State 0 saved"; })) << view()->note().toStdString();
+    QDir states(folder.filePath("data/quillfrog/states"));
+    QStringList files = states.entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(files[0].startsWith("QUILLFROG-") && files[0].endsWith(".state0")) << files[0].toStdString();
+
+    key(Qt::Key_Right, true);
+    EXPECT_TRUE(pump_until([&] { return frog_column(copy_screen()) >= saved_column + 8; }));
+    key(Qt::Key_Right, false);
+    tap(Qt::Key_F4);
+    EXPECT_TRUE(pump_until([&] { return view()->note() == "State 0 loaded"; }));
+    EXPECT_TRUE(pump_until([&] { return frog_column(copy_screen()) == saved_column; }));
+
+    tap(Qt::Key_F7);
+    EXPECT_TRUE(pump_until([&] { return view()->note() == "Slot 1"; }));
+    tap(Qt::Key_F4);
+    EXPECT_TRUE(pump_until([&] { return view()->note() == "No state in slot 1"; }));
+    tap(Qt::Key_F6);
+    EXPECT_TRUE(pump_until([&] { return view()->note() == "Slot 0"; }));
+
+    // The frog walks right; Backspace held takes it back left.
+    key(Qt::Key_Right, true);
+    EXPECT_TRUE(pump_until([&] { return frog_column(copy_screen()) >= saved_column + 8; }));
+    key(Qt::Key_Right, false);
+    int walked = frog_column(copy_screen());
+    key(Qt::Key_Backspace, true);
+    EXPECT_TRUE(pump_until([&] { return view()->status() == "<<"; }));
+    EXPECT_TRUE(pump_until([&] { return frog_column(copy_screen()) <= walked - 4; }));
+    key(Qt::Key_Backspace, false);
+    EXPECT_TRUE(pump_until([&] { return view()->status().isEmpty(); }));
 }
 
 }  // namespace

@@ -140,12 +140,12 @@ TEST_F(StateSlotsTest, SlotsAreSavedAndLoadedInTheDataFolderWithTheirNotes) {
 
     let_it_run(5);
     uint16_t later = counter();
+    key_down('P');   // so that no pass runs before the look at the machine
     key_down(function_key(4));
     EXPECT_EQ(last_note(), "State 0 loaded");
-    halt_emulation_thread();
     EXPECT_TRUE(save_state() == saved) << "the machine is the saved one";
     EXPECT_NE(counter(), later);
-    set_event(run_event);
+    key_down('P');
     let_it_run(3);   // a clock taken back does not hold the game up
 
     // From the menu too, and round from 0 to 9 and back.

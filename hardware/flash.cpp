@@ -10,6 +10,7 @@
 #include "hardware/flash_bios.h"
 #include "hardware/flash_save.h"
 #include "hardware/io.h"
+#include "hardware/profile.h"
 
 FlashState flash;
 
@@ -114,6 +115,16 @@ void start_flash() {
     }
     register_cartridge_read(nullptr);
     write_flash_size_codes();
+}
+
+void stop_flash() {
+    reset_flash(0);
+    started_size = 0;
+    started_hash = 0;
+}
+
+void restore_flash_routing() {
+    if (hardware_profile() == HardwareProfile::full) register_cartridge_read(identifying() ? read_cartridge : nullptr);
 }
 
 unsigned flash_block_count(uint32_t chip_size) { return chip_size / big_block_size - 1 + top_block_count; }

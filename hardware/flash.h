@@ -69,6 +69,11 @@ void install_flash();
 // work RAM, and the image kept for save files. A restart of the same
 // cartridge keeps what was written to the chips and their protection.
 void start_flash();
+// Back to the default model: no chips.
+void stop_flash();
+// After the chips' state was restored (a snapshot): the cartridge reads go
+// through the chips again exactly while one of them identifies itself.
+void restore_flash_routing();
 
 // A CPU read or write of chip `chip` at `offset` from its base.
 uint8_t flash_read(unsigned chip, uint32_t offset);

@@ -153,6 +153,7 @@ void install_full_hardware() {
 void remove_full_hardware() {
     profile_hooks = {};
     remove_full_sound();
+    stop_flash();
     clear_bus_handlers();
     restore_bus_pages();
 }

@@ -7,6 +7,7 @@
 
 #include "core/machine.h"
 #include "cpu/cpu.h"
+#include "hardware/flash_section.h"
 #include "hardware/state_section.h"
 #include "timing/timing.h"
 #include "video/video.h"
@@ -162,6 +163,8 @@ constexpr StateSection sections[] = {
     {{'P', 'R', 'I', 'O'}, frame_buffer_length, save_priorities, nullptr, load_priorities, nullptr},
     {{'H', 'A', 'R', 'D'}, hardware_section_length, save_hardware_section, check_hardware_section,
      load_hardware_section, hardware_section_absent},
+    {{'F', 'L', 'S', 'H'}, flash_section_length, save_flash_section, check_flash_section, load_flash_section,
+     flash_section_absent},
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "hardware/flash_bios.h"
 #include "hardware/flash_save.h"
 #include "hardware/profile.h"
+#include "snapshot/snapshot.h"
 #include "tests/support/asm_destination.h"
 #include "tests/support/asm_first_byte.h"
 #include "tests/support/asm_memory.h"
@@ -356,6 +357,26 @@ TEST_F(FlashProgramTest, SavedBlocksComeBackInAFreshStartAndARestartKeepsThem) {
     start_cartridge();   // a reset: the chips keep what was written
     EXPECT_EQ(cart_rom[0x1FA000], 0x42);
     EXPECT_EQ(encode_flash_save(0x200000, 0xC0FFEE), save);
+}
+
+TEST_F(FlashProgramTest, SnapshotsCarryTheChipsAndTheirCommandState) {
+    run_program();
+    flash_write(0, flash_unlock_address1, 0xAA);   // a command sequence under way
+    std::vector<uint8_t> snapshot = save_state();
+    std::vector<uint8_t> chips(cart_rom, cart_rom + 0x200000);
+
+    flash_write(0, 0, 0xF0);
+    flash_erase_block(0, 33);
+    flash_protect(0, 0, 1);
+    std::string reason;
+    ASSERT_TRUE(load_state(snapshot, reason)) << reason;
+    EXPECT_EQ(0, std::memcmp(cart_rom, chips.data(), chips.size()));
+    EXPECT_EQ(flash.chips[0].cycle, 1) << "the sequence goes on after the restore";
+    EXPECT_EQ(flash.chips[0].protected_blocks, 0u);
+
+    select_hardware_profile(HardwareProfile::design);
+    load(Program());
+    EXPECT_FALSE(load_state(snapshot, reason)) << "the default model has no flash chips";
 }
 
 TEST_F(FlashProgramTest, TheDefaultModelKeepsTheCartridgeReadOnly) {

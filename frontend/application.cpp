@@ -185,6 +185,8 @@ bool about_dialog_proc(Window* dialog, Message message, uintptr_t wparam, intptr
     switch (message) {
     case Message::init_dialog:
         shell_init_dialog(dialog);
+        set_window_text(dialog,
+                        std::string("About quillfrog (hardware: ") + hardware_profile_name(hardware_profile()) + ")");
         return true;
     case Message::command:
         if ((wparam & 0xFFFF) == dialog_ok) {

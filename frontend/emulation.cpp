@@ -19,6 +19,12 @@ bool emulation_running = false;
 bool start_pause_pending = false;
 std::atomic<bool> fast_forward_held = false;
 std::atomic<bool> show_every_frame = false;
+std::atomic<HardwareProfile> hardware_choice = HardwareProfile::design;
+
+void start_in_chosen_hardware() {
+    select_hardware_profile(hardware_choice);
+    start_cartridge();
+}
 Event* run_event = nullptr;
 Event* tick_event = nullptr;
 std::string rom_path;
@@ -135,7 +141,7 @@ void open_rom_command(Window* window) {
     rom_loaded = load_cartridge(rom_path.c_str());
     show_state(window);
     if (rom_loaded) {
-        start_cartridge();
+        start_in_chosen_hardware();
         shell_add_recent_document(rom_path);
         clear_rewind_history();
         return;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "hardware/profile.h"
 #include "platform/gx.h"
 #include "platform/platform.h"
 
@@ -85,6 +86,11 @@ extern std::atomic<unsigned> fast_forward_cap;
 constexpr unsigned default_fast_forward_cap = 4;
 // One console frame a pass (60 pictures a second) instead of two.
 extern std::atomic<bool> show_every_frame;
+// The hardware model the next cartridge start takes (the running one keeps
+// the model it started with).
+extern std::atomic<HardwareProfile> hardware_choice;
+// Starts the loaded cartridge in the chosen hardware model.
+void start_in_chosen_hardware();
 
 // Pause keeps the game display and its last picture and brings the menu
 // bar back; Pause again (or Run ROM) continues.

@@ -53,7 +53,7 @@ void reset_command(Window* window) {
     std::memset(low_memory, 0, low_memory_size);
     std::memset(bios_rom, 0, bios_rom_size);
     read_header_info();
-    start_cartridge();
+    start_in_chosen_hardware();
     if (was_running) set_event(run_event);
     shell_show_note("Reset");
     show_state(window);

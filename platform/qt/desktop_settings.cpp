@@ -74,6 +74,8 @@ const std::vector<SettingRow>& setting_rows() {
          {{"2x", 2}, {"4x", 4}, {"8x", 8}, {"Unlimited", 0}}},
         {"emulation/every_frame", "Show every frame (60 pictures a second)", SettingRow::toggle,
          &DesktopSettings::every_frame},
+        {"emulation/hardware", "Hardware (from the next cartridge start)", SettingRow::choice,
+         &DesktopSettings::hardware, {{"Design", 0}, {"Full", 1}}},
     };
     return rows;
 }

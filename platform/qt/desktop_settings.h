@@ -27,6 +27,7 @@ struct DesktopSettings {
     int skin = 1;               // 0: the game picture alone
     int fast_forward_cap = 4;   // times the console's speed; 0 unlimited
     int every_frame = 0;        // 1: 60 pictures a second instead of 30
+    int hardware = 0;           // 1: the full hardware model from the next cartridge start
     // Qt key codes and game-controller buttons, by console key role.
     std::array<int, key_role_count> keys = default_keys();
     std::array<int, key_role_count> pad_buttons = default_pad_buttons();

@@ -252,3 +252,21 @@ TEST(EveryFrame, TwoOneFramePassesRunTheProgramAsOneTwoFramePass) {
 }
 
 }  // namespace
+
+namespace {
+
+// The hardware setting reaches the machine at the next start of the
+// cartridge, by loading or by Reset; the running one keeps its model.
+TEST_F(PlayingTest, HardwareChoiceTakesEffectAtTheNextStart) {
+    std::string path = write_cartridge(endless_loop);
+    hardware_choice = HardwareProfile::full;
+    open(path);
+    ASSERT_TRUE(rom_loaded);
+    EXPECT_EQ(hardware_profile(), HardwareProfile::full);
+    hardware_choice = HardwareProfile::design;
+    EXPECT_EQ(hardware_profile(), HardwareProfile::full) << "not before the next start";
+    key_down('R', true);
+    EXPECT_EQ(hardware_profile(), HardwareProfile::design);
+}
+
+}  // namespace

@@ -38,6 +38,7 @@ TEST_F(SettingsFileTest, WhatIsWrittenIsReadBack) {
     s.skin = 0;
     s.fast_forward_cap = 0;
     s.every_frame = 1;
+    s.hardware = 1;
     s.keys[role_a] = Qt::Key_Space;
     s.keys[role_up] = Qt::Key_W;
     s.pad_buttons[role_b] = SDL_CONTROLLER_BUTTON_Y;
@@ -53,7 +54,7 @@ TEST_F(SettingsFileTest, AMissingOrDamagedFileGivesTheDefaults) {
     const struct { const char* name; QByteArray content; } cases[] = {
         {"binary noise", QByteArray("\x00\xff\x13[[[=\n\x01\x02", 10) + QByteArray(500, '\xfe')},
         {"values out of range",
-         "[window]\nscale=9\nskin=2\n[emulation]\nfast_forward_cap=3\nevery_frame=-1\n"},
+         "[window]\nscale=9\nskin=2\n[emulation]\nfast_forward_cap=3\nevery_frame=-1\nhardware=2\n"},
         {"values of the wrong kind", "[window]\nscale=big\nskin=@Variant(garbage)\n[files]\nrecent=7\n"},
         {"keys and buttons that do not exist",
          "[keys]\na=NoSuchKey\nb=\nup=Ctrl+Q\ndown=F11\nleft=A,B\n[gamepad]\na=trigger9\nb=\n"},

@@ -1,0 +1,108 @@
+// Writes the fuzz targets' seed corpora: small cartridges made with the
+// instruction emitter of the tests, the demo cartridge, and command lines of
+// the runner (arguments separated by zero bytes).
+//
+//     make_seeds OUTPUT_FOLDER DEMO_CARTRIDGE
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cart/cart.h"
+#include "core/machine.h"
+#include "tests/support/asm_destination.h"
+#include "tests/support/asm_endless.h"
+#include "tests/support/asm_first_byte.h"
+#include "timing/timing.h"
+
+using namespace asm900;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t seed_image_size = 0x200;
+
+// The header's start address and colour flag, the program at its offset.
+std::string image_of(const Program& program, bool colour = true) {
+    std::string image(seed_image_size, '\0');
+    image[header_start_address] = static_cast<char>(program.origin);
+    image[header_start_address + 1] = static_cast<char>(program.origin >> 8);
+    image[header_start_address + 2] = static_cast<char>(program.origin >> 16);
+    image[header_colour_flag] = colour ? 0x10 : 0x00;
+    size_t offset = program.origin - cart_low_start;
+    image.replace(offset, program.bytes.size(), std::string(program.bytes.begin(), program.bytes.end()));
+    return image;
+}
+
+// Opens the gate with EI 0 and loops; the vertical-blank handler counts in
+// work RAM, sets a background colour and returns with RETI.
+Program vblank_counter() {
+    constexpr uint32_t handler = 0x200100;
+    Program p;
+    p << st_imm8(abs16(vbl_vector_address), static_cast<uint8_t>(handler))
+      << st_imm8(abs16(vbl_vector_address + 1), static_cast<uint8_t>(handler >> 8))
+      << st_imm8(abs16(vbl_vector_address + 2), static_cast<uint8_t>(handler >> 16)) << ei(0);
+    p << jr(Cond::T, -2);
+    Program h(handler);
+    h << st_imm16(abs16(0x83E4), 0x0A53) << st_imm8(abs16(0x8118), 0x82) << reti();
+    p.bytes.resize(handler - p.origin, 0);
+    p.bytes.insert(p.bytes.end(), h.bytes.begin(), h.bytes.end());
+    return p;
+}
+
+// Copies the joypad byte to work RAM for good.
+Program joypad_copy() {
+    Program p;
+    p << copy8(abs16(0x4000), 0x6F82);
+    p << jr(Cond::T, static_cast<int8_t>(p.origin - (p.here() + 2)));
+    return p;
+}
+
+std::string arguments(const std::vector<std::string>& args) {
+    std::string text;
+    for (size_t i = 0; i < args.size(); ++i) text += (i ? std::string(1, '\0') : "") + args[i];
+    return text;
+}
+
+bool put(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: make_seeds OUTPUT_FOLDER DEMO_CARTRIDGE\n");
+        return 2;
+    }
+    fs::path cartridges = fs::path(argv[1]) / "cartridge";
+    fs::path command_lines = fs::path(argv[1]) / "runner_options";
+    fs::create_directories(cartridges);
+    fs::create_directories(command_lines);
+    std::error_code ec;
+    fs::copy_file(argv[2], cartridges / "demo.ngc", fs::copy_options::overwrite_existing, ec);
+    bool ok = !ec;
+    ok = put(cartridges / "nops.ngc", image_of(Program())) && ok;
+    ok = put(cartridges / "nops-monochrome.ngp", image_of(Program(), false)) && ok;
+    ok = put(cartridges / "raster-rewrite.ngc", image_of(raster_rewrite_loop())) && ok;
+    ok = put(cartridges / "frame-long-copy.ngc", image_of(frame_long_copy_loop())) && ok;
+    ok = put(cartridges / "vblank-counter.ngc", image_of(vblank_counter())) && ok;
+    ok = put(cartridges / "joypad-copy.ngc", image_of(joypad_copy())) && ok;
+
+    const std::vector<std::vector<std::string>> lines = {
+        {"--help"},
+        {"--version"},
+        {"game.ngc", "--frames", "2", "--png", "shot.png", "--report"},
+        {"--frames=600", "--press", "a@1-3", "--press=b@2", "--regs", "game.ngc"},
+        {"game.ngc", "--dump-ram", "ram.bin", "--trace=trace.txt", "--", "-dash.ngc"},
+        {"game.ngc", "--hardware", "full", "--report"},
+        {"game.ngc", "--png="},
+    };
+    for (size_t i = 0; i < lines.size(); ++i)
+        ok = put(command_lines / ("line-" + std::to_string(i)), arguments(lines[i])) && ok;
+    if (!ok) std::fprintf(stderr, "make_seeds: cannot write the seeds into %s\n", argv[1]);
+    return ok ? 0 : 1;
+}

@@ -2,12 +2,16 @@
 
 #include <zlib.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
 
+#include "cart/cart.h"
 #include "core/machine.h"
 #include "hardware/flash.h"
+#include "util/safe_file.h"
 
 namespace {
 
@@ -15,6 +19,9 @@ constexpr char magic[8] = {'Q', 'F', 'F', 'L', 'A', 'S', 'H', '\0'};
 constexpr size_t header_size = 8 + 4 + 4 + 8 + 8 * flash_chip_count + 4;
 constexpr size_t record_header_size = 8;
 constexpr size_t crc_size = 4;
+
+// The largest save: every block of both chips, with its record header.
+constexpr size_t max_save_size = header_size + crc_size + 2 * (flash_max_blocks * record_header_size + 0x200000);
 
 std::unique_ptr<uint8_t[]> original;
 
@@ -134,4 +141,33 @@ bool apply_flash_save(const uint8_t* data, size_t size, uint32_t image_size, uin
         flash.chips[chip].protected_blocks = get64(data + 24 + 8 * chip) & valid;
     }
     return true;
+}
+
+bool load_flash_save_file(const std::string& path, std::string& error) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        error = path + ": cannot open: " + std::strerror(errno);
+        return false;
+    }
+    // One byte more than the largest save tells a file that is too large.
+    std::vector<uint8_t> bytes(max_save_size + 1);
+    size_t size = std::fread(bytes.data(), 1, bytes.size(), file);
+    bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    std::string reason;
+    if (failed)
+        reason = "cannot read it";
+    else if (size > max_save_size)
+        reason = "too large for a flash save";
+    else if (apply_flash_save(bytes.data(), size, static_cast<uint32_t>(cartridge_size), cartridge_hash, reason))
+        return true;
+    error = path + ": " + reason;
+    return false;
+}
+
+bool write_flash_save_file(const std::string& path, std::string& error) {
+    std::vector<uint8_t> bytes = encode_flash_save(static_cast<uint32_t>(cartridge_size), cartridge_hash);
+    if (write_file_safely(path, bytes.data(), bytes.size(), error)) return true;
+    error = path + ": cannot write: " + error;
+    return false;
 }

@@ -34,3 +34,9 @@ std::vector<uint8_t> encode_flash_save(uint32_t image_size, uint64_t image_hash)
 // truncated file, or records outside the cartridge's chips.
 bool apply_flash_save(const uint8_t* data, size_t size, uint32_t image_size, uint64_t image_hash,
                       std::string& error);
+
+// The same for files, for the loaded cartridge (cartridge_size and
+// cartridge_hash). A save is written the safe way: a failed write keeps the
+// file that was there. Errors name the file and the reason.
+bool load_flash_save_file(const std::string& path, std::string& error);
+bool write_flash_save_file(const std::string& path, std::string& error);

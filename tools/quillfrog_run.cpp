@@ -10,6 +10,7 @@
 
 #include "cart/cart.h"
 #include "core/machine.h"
+#include "hardware/flash_save.h"
 #include "hardware/machine.h"
 #include "hardware/profile.h"
 #include "input/input.h"
@@ -191,6 +192,10 @@ int main(int argc, char** argv) {
     start_cartridge();
     // The runner has no display to open, so it assigns the buttons itself.
     assign_buttons();
+    if (!options.load_flash_path.empty() && !load_flash_save_file(options.load_flash_path, error)) {
+        complain("refused: " + error);
+        return exit_refused;
+    }
 
     if (!options.trace_path.empty() && !start_trace(options.trace_path, error)) {
         complain(options.trace_path + ": cannot write: " + error);
@@ -220,6 +225,12 @@ int main(int argc, char** argv) {
         status = exit_output_failed;
     }
     if (!stop_signal && !options.ram_path.empty() && !write_ram(options.ram_path)) status = exit_output_failed;
+    // The game's saves are kept also when a signal stopped the run: what it
+    // wrote to its flash is complete at the end of every pass.
+    if (!options.save_flash_path.empty() && !write_flash_save_file(options.save_flash_path, error)) {
+        complain(error);
+        status = exit_output_failed;
+    }
     if (stop_signal) {
         complain(std::string("stopped by SIG") + sigabbrev_np(stop_signal) + " after " + std::to_string(passes) +
                  " passes");

@@ -71,6 +71,12 @@ void describe(CLI::App& app, RunnerOptions& o, RawOptions& raw) {
                    "the hardware model (default design); full adds the timers, interrupt controller, "
                    "micro-DMA and a clock in CPU states")
         ->type_name("design|full");
+    app.add_option("--load-flash", o.load_flash_path,
+                   "before the first pass, replay this flash save over the cartridge (needs --hardware full)")
+        ->type_name("FILE");
+    app.add_option("--save-flash", o.save_flash_path,
+                   "after the last pass, write what the game changed in its flash (needs --hardware full)")
+        ->type_name("FILE");
 }
 
 // A decimal count: digits only, no sign, no spaces.
@@ -179,6 +185,12 @@ bool check_values(const CLI::App& app, const RawOptions& raw, RunnerOptions& opt
         }
         options.hardware = *profile;
     }
+    for (const char* name : {"--load-flash", "--save-flash"}) {
+        if (app.count(name) != 0 && options.hardware != HardwareProfile::full) {
+            error = std::string(name) + ": the cartridge flash exists only with --hardware full";
+            return false;
+        }
+    }
     for (const std::string& text : raw.presses) {
         ButtonHold hold;
         if (!parse_hold(text, hold, error)) return false;
@@ -225,13 +237,18 @@ std::string runner_help() {
 
 std::string runner_version() { return "quillfrog-run " QUILLFROG_VERSION "\n"; }
 
-std::vector<RunFile> input_files(const RunnerOptions& options) { return {{"ROM", options.rom}}; }
+std::vector<RunFile> input_files(const RunnerOptions& options) {
+    std::vector<RunFile> files = {{"ROM", options.rom}, {"--load-flash", options.load_flash_path}};
+    std::erase_if(files, [](const RunFile& f) { return f.path.empty(); });
+    return files;
+}
 
 std::vector<RunFile> output_files(const RunnerOptions& options) {
     std::vector<RunFile> files = {
         {"--png", options.png_path},
         {"--dump-ram", options.ram_path},
         {"--trace", options.trace_path},
+        {"--save-flash", options.save_flash_path},
     };
     std::erase_if(files, [](const RunFile& f) { return f.path.empty(); });
     return files;

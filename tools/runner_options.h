@@ -23,6 +23,8 @@ struct RunnerOptions {
     bool print_regs = false;
     bool print_report = false;
     HardwareProfile hardware = HardwareProfile::design;
+    std::string load_flash_path;   // full-hardware profile only
+    std::string save_flash_path;
     bool help = false;
     bool version = false;
     std::vector<ButtonHold> holds;

@@ -1,8 +1,6 @@
 // The emulation thread and the commands that drive it: Open ROM loads and
 // resets, Run ROM switches to full screen and releases the thread, the stop
 // key halts it at its wait and returns to the window.
-#include <filesystem>
-#include <system_error>
 
 #include "cart/cart.h"
 #include "core/machine.h"
@@ -71,11 +69,7 @@ void rewind_pass(Window* window, Pacer& pacer) {
 }
 
 std::string load_failure_text(const std::string& path) {
-    std::error_code error;
-    std::uintmax_t size = std::filesystem::file_size(path, error);
-    const char* reason = !error && size > cart_rom_size ? "the image is larger than 4 MiB"
-                                                        : "the file cannot be opened";
-    return "\"" + path + "\" cannot be loaded: " + reason + ".";
+    return "\"" + path + "\" cannot be loaded: " + refusal_text(cartridge_refusal) + ".";
 }
 
 }  // namespace

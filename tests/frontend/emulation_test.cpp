@@ -9,6 +9,7 @@
 #include "core/machine.h"
 #include "frontend/pacing.h"
 #include "tests/frontend/frontend_fixture.h"
+#include "tests/support/asm_endless.h"
 #include "timing/timing.h"
 #include "video/video.h"
 
@@ -161,6 +162,25 @@ TEST_F(EmulationTest, ExitWhileRunningHaltsTheThreadBeforeReleasingMemory) {
     EXPECT_EQ(low_memory, nullptr);
     EXPECT_EQ(rgb_frame, nullptr);
     EXPECT_EQ(run_event, nullptr);
+}
+
+// A program that keeps the raster away from line 151: its passes end on
+// their tick bound, so frames still come and the stop key and exit still
+// get the thread back.
+TEST_F(EmulationTest, ACartridgeThatNeverReachesLine151StillStopsAndExits) {
+    open(write_cartridge(asm900::raster_rewrite_loop().bytes));
+    ASSERT_TRUE(rom_loaded);
+    command(command_run_rom);
+    run_until_presented(2);
+    key_down(key_list.c.code);
+    EXPECT_FALSE(emulation_running);
+    EXPECT_EQ(event_state(run_event).waiters, 1);
+
+    command(command_run_rom);
+    run_until_presented(4);
+    key_down('Q', true);   // Ctrl+Q
+    EXPECT_TRUE(quit_seen);
+    EXPECT_EQ(low_memory, nullptr);
 }
 
 TEST_F(EmulationTest, ACartridgeRunsEndToEnd) {

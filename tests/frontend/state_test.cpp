@@ -82,6 +82,7 @@ TEST_F(StateTest, AFileThatCannotBeLoadedIsReportedAndCannotBeRun) {
     const Case cases[] = {
         {"missing file", false, 0, "the file cannot be opened"},
         {"one byte over 4 MiB", true, cart_rom_size + 1, "the image is larger than 4 MiB"},
+        {"empty file", true, 0, "the file is empty"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

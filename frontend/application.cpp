@@ -222,6 +222,7 @@ void shutdown_core(Window* window) {
     // memory it uses goes away.
     detach_debugger();
     end_emulation_thread(window);
+    keep_flash_save(true);
     kill_timer(window, pacing_timer_id);
     core_release();
 }

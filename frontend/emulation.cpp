@@ -20,8 +20,11 @@ std::atomic<bool> show_every_frame = false;
 std::atomic<HardwareProfile> hardware_choice = HardwareProfile::design;
 
 void start_in_chosen_hardware() {
+    // What the game saved is written before a change of model can take the chips away.
+    keep_flash_save(true);
     select_hardware_profile(hardware_choice);
     start_cartridge();
+    take_up_flash_save();
 }
 Event* run_event = nullptr;
 Event* tick_event = nullptr;
@@ -117,6 +120,7 @@ void emulation_thread_main(Window* window) {
         compose_frame();
         convert_frame();
         record_pass_for_rewind();
+        keep_flash_save(false);
         present_frame(window, rgb_frame, picture_x, picture_y, screen_width, screen_height);
         pace(pacer, tick_counter);
     }
@@ -132,6 +136,7 @@ void open_rom_command(Window* window) {
         show_state(window);
         return;
     }
+    forget_flash_save();
     rom_loaded = load_cartridge(rom_path.c_str());
     show_state(window);
     if (rom_loaded) {
@@ -196,6 +201,7 @@ void stop_emulation(Window* window) {
     // The pass in progress may be presenting: the display closes only once
     // the thread is back at its wait.
     halt_emulation_thread();
+    keep_flash_save(true);
     emulation_running = false;
     emulation_paused = false;
     // Key-ups are ignored while stopped, so nothing may stay held across.

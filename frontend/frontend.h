@@ -135,6 +135,19 @@ std::string user_data_folder();
 std::string cartridge_file_stem();
 // states/TITLE-HASH.stateN in the data folder; empty without one.
 std::string state_slot_path(unsigned slot);
+// saves/TITLE-HASH.flash in the data folder: the game's flash save in the
+// full-hardware profile; empty without a data folder.
+std::string flash_save_path();
+// After a cartridge starts: replays its save over the chips (a save that
+// cannot be used is renamed with .bad and a note says why); a restart of
+// the same cartridge keeps the chips as they are.
+void take_up_flash_save();
+// Before another cartridge is loaded: writes what is not yet written.
+void forget_flash_save();
+// Writes the save when the game changed its flash, at once or a moment
+// after the first change (from the emulation thread after each pass); called
+// with the thread at its wait otherwise.
+void keep_flash_save(bool now);
 // F2 and F4: the current slot, with a note over the picture either way.
 void save_state_command(Window* window);
 void load_state_command(Window* window);

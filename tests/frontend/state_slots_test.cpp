@@ -1,6 +1,7 @@
 // State slots and rewind on the desktop: F2/F4 save and load the current
 // slot in the user's data folder, F6/F7 choose it, each with its note over
 // the picture; a damaged slot says why; Backspace held steps back in time.
+// Game saves of the full-hardware profile live in the same data folder.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "tests/support/asm.h"
 #include "tests/support/asm_first_byte.h"
 #include "tests/support/asm_memory.h"
+#include "tests/support/flash_programs.h"
 
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
@@ -291,6 +293,79 @@ TEST_F(StateSlotsTest, RewindGoesBackWhileHeldAndPlayResumesWhereItStopped) {
     let_it_run(3);
     EXPECT_EQ(passes_run(), oldest);
     key_up(rewind_key);
+}
+
+
+// Game saves of the full-hardware profile: the score a program keeps in its
+// flash is in the data folder after a stop, comes back when the cartridge
+// is opened again, and a damaged save is set aside with a note.
+class FlashSavesTest : public StateSlotsTest {
+protected:
+    void SetUp() override {
+        StateSlotsTest::SetUp();
+        hardware_choice = HardwareProfile::full;
+        rom = write_cartridge(asm900::score_keeper().bytes);
+    }
+    void TearDown() override {
+        StateSlotsTest::TearDown();
+        hardware_choice = HardwareProfile::design;
+    }
+    // Opens the cartridge, runs it a few passes and stops: the score it wrote.
+    uint8_t play_once() {
+        open(rom);
+        EXPECT_TRUE(rom_loaded);
+        return play_on();
+    }
+    uint8_t play_on() {
+        command(command_run_rom);
+        run_until_presented(headless.frames_presented() + 3);
+        key_down(key_list.c.code);   // stopped
+        return low_memory[asm900::score_copy_address];
+    }
+    fs::path save_file() { return flash_save_path(); }
+
+    std::string rom;
+};
+
+TEST_F(FlashSavesTest, ScoreSurvivesAReopenAndTheImageStaysAsItWas) {
+    std::ifstream in(rom, std::ios::binary);
+    std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(play_once(), 1);
+    ASSERT_TRUE(fs::exists(save_file())) << "written at the stop";
+    EXPECT_EQ(save_file().parent_path(), home / "data" / "quillfrog" / "saves");
+    EXPECT_EQ(play_once(), 2) << "the save was replayed at the new start";
+    command(command_reset);
+    EXPECT_EQ(play_on(), 3) << "a reset keeps what the game wrote";
+    EXPECT_EQ(play_once(), 4) << "and the stop wrote it to the save";
+    std::ifstream again(rom, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), image);
+}
+
+TEST_F(FlashSavesTest, WrittenAMomentAfterTheGameSavesWhileItRuns) {
+    open(rom);
+    command(command_run_rom);
+    run_until_presented(2);
+    EXPECT_FALSE(fs::exists(save_file())) << "not at once";
+    let_it_run(40);   // more than a second of play
+    EXPECT_TRUE(fs::exists(save_file()));
+}
+
+TEST_F(FlashSavesTest, DamagedSaveIsSetAsideAndTheGameStartsWithoutIt) {
+    open(rom);
+    fs::create_directories(save_file().parent_path());
+    std::ofstream(save_file()) << "scribbled over";
+    EXPECT_EQ(play_once(), 1) << "started from the image";
+    EXPECT_TRUE(fs::exists(save_file().string() + ".bad"));
+    bool noted = false;
+    for (const std::string& note : headless.notes())
+        noted = noted || note.find("not a quillfrog flash save") != std::string::npos;
+    EXPECT_TRUE(noted);
+}
+
+TEST_F(FlashSavesTest, TheDefaultModelKeepsNoSaves) {
+    hardware_choice = HardwareProfile::design;
+    play_once();
+    EXPECT_FALSE(fs::exists(save_file().parent_path()));
 }
 
 }  // namespace

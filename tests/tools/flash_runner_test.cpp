@@ -1,31 +1,12 @@
 // Game saves through quillfrog-run: a program keeps a score in its flash;
 // --save-flash keeps it, --load-flash brings it back in a new process, the
 // image file never changes, and a save that does not fit is refused.
-#include "hardware/flash_bios.h"
-#include "tests/support/asm_destination.h"
-#include "tests/support/asm_first_byte.h"
-#include "tests/support/asm_memory.h"
-#include "tests/support/asm_registers.h"
+#include "tests/support/flash_programs.h"
 #include "tests/tools/runner_fixture.h"
 
 using namespace asm900;
 
 namespace {
-
-constexpr uint32_t score_address = 0x278000;   // the first 8 KiB block of a 4 Mbit chip
-constexpr uint8_t score_block = 8;
-constexpr uint16_t copy_address = 0x4000;
-
-// Reads the score, adds one, erases its block and writes it back through the
-// BIOS calls (RW3 = the call's number for SWI 1), then waits.
-Program score_keeper() {
-    Program p;
-    p << ld(A, abs24(score_address)) << inc(1, A) << st(abs16(copy_address), A)
-      << ldf(3) << ld(W, bios_flash_erase) << ld(A, 0) << ld(B, score_block) << ldf(0) << swi(1)
-      << ldf(3) << ld(W, bios_flash_write) << ld(A, 0) << ld(BC, 1) << ld(XDE, score_address - cart_low_start)
-      << ld(XHL, copy_address) << ldf(0) << swi(1) << jr(Cond::T, -2);
-    return p;
-}
 
 class FlashRunnerTest : public RunnerTest {};
 
@@ -36,13 +17,13 @@ TEST_F(FlashRunnerTest, ScoreSurvivesARestartAndTheImageStaysAsItWas) {
 
     Result first = run(args + " --save-flash " + file("score.flash").string());
     ASSERT_EQ(first.status, 0) << first.err;
-    EXPECT_EQ(read_file(file("ram"))[copy_address], 1);
+    EXPECT_EQ(read_file(file("ram"))[score_copy_address], 1);
 
     for (int expected = 2; expected <= 3; ++expected) {
         Result next = run(args + " --load-flash " + file("score.flash").string() + " --save-flash " +
                           file("next.flash").string());
         ASSERT_EQ(next.status, 0) << next.err;
-        EXPECT_EQ(read_file(file("ram"))[copy_address], expected) << "the score went on from the save";
+        EXPECT_EQ(read_file(file("ram"))[score_copy_address], expected) << "the score went on from the save";
         fs::rename(file("next.flash"), file("score.flash"));
     }
     EXPECT_EQ(read_file(rom), image) << "the cartridge image file is never written";

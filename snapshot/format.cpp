@@ -18,9 +18,9 @@
 
 #include "cart/cart.h"
 #include "core/machine.h"
-#include "snapshot/atomic_file.h"
 #include "snapshot/sections.h"
 #include "snapshot/snapshot.h"
+#include "util/safe_file.h"
 #include "video/video.h"
 
 namespace {
@@ -205,7 +205,9 @@ bool load_state(std::span<const uint8_t> snapshot, std::string& reason) {
 
 bool save_state_file(const std::string& path, std::string& error) {
     std::vector<uint8_t> bytes = save_state();
-    return write_file_atomically(path, bytes, error);
+    if (write_file_safely(path, bytes.data(), bytes.size(), error)) return true;
+    error = path + ": cannot write: " + error;
+    return false;
 }
 
 bool load_state_file(const std::string& path, std::string& error) {

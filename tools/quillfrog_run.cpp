@@ -14,6 +14,7 @@
 #include "hardware/machine.h"
 #include "hardware/profile.h"
 #include "input/input.h"
+#include "snapshot/snapshot.h"
 #include "timing/timing.h"
 #include "tools/png_writer.h"
 #include "tools/run_watch.h"
@@ -196,6 +197,11 @@ int main(int argc, char** argv) {
         complain("refused: " + error);
         return exit_refused;
     }
+    // A snapshot is refused like a cartridge: before anything is written.
+    if (!options.load_state_path.empty() && !load_state_file(options.load_state_path, error)) {
+        complain(error);
+        return exit_refused;
+    }
 
     if (!options.trace_path.empty() && !start_trace(options.trace_path, error)) {
         complain(options.trace_path + ": cannot write: " + error);
@@ -217,14 +223,18 @@ int main(int argc, char** argv) {
         complain(options.trace_path + ": cannot write: " + error);
         status = exit_output_failed;
     }
-    // A stopped run keeps its trace of whole passes; the picture and the
-    // memory of a pass that was not the last are not written.
+    // A stopped run keeps its trace of whole passes; the picture, the
+    // memory and the snapshot of a pass that was not the last are not written.
     if (!stop_signal && !options.png_path.empty() &&
         !write_png(options.png_path, rgb_frame, screen_width, screen_height, error)) {
         complain(options.png_path + ": cannot write: " + error);
         status = exit_output_failed;
     }
     if (!stop_signal && !options.ram_path.empty() && !write_ram(options.ram_path)) status = exit_output_failed;
+    if (!stop_signal && !options.save_state_path.empty() && !save_state_file(options.save_state_path, error)) {
+        complain(error);
+        status = exit_output_failed;
+    }
     // The game's saves are kept also when a signal stopped the run: what it
     // wrote to its flash is complete at the end of every pass.
     if (!options.save_flash_path.empty() && !write_flash_save_file(options.save_flash_path, error)) {

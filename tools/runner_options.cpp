@@ -67,6 +67,11 @@ void describe(CLI::App& app, RunnerOptions& o, RawOptions& raw) {
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_flag("--report", o.print_report, "after the last pass, print counts and messages on stderr");
+    app.add_option("--load-state", o.load_state_path,
+                   "before the first pass, restore the machine from a snapshot of this cartridge")
+        ->type_name("FILE");
+    app.add_option("--save-state", o.save_state_path, "after the last pass, write a snapshot of the machine")
+        ->type_name("FILE");
     app.add_option("--hardware", raw.hardware,
                    "the hardware model (default design); full adds the timers, interrupt controller, "
                    "micro-DMA and a clock in CPU states")
@@ -238,7 +243,8 @@ std::string runner_help() {
 std::string runner_version() { return "quillfrog-run " QUILLFROG_VERSION "\n"; }
 
 std::vector<RunFile> input_files(const RunnerOptions& options) {
-    std::vector<RunFile> files = {{"ROM", options.rom}, {"--load-flash", options.load_flash_path}};
+    std::vector<RunFile> files = {
+        {"ROM", options.rom}, {"--load-flash", options.load_flash_path}, {"--load-state", options.load_state_path}};
     std::erase_if(files, [](const RunFile& f) { return f.path.empty(); });
     return files;
 }
@@ -249,6 +255,7 @@ std::vector<RunFile> output_files(const RunnerOptions& options) {
         {"--dump-ram", options.ram_path},
         {"--trace", options.trace_path},
         {"--save-flash", options.save_flash_path},
+        {"--save-state", options.save_state_path},
     };
     std::erase_if(files, [](const RunFile& f) { return f.path.empty(); });
     return files;

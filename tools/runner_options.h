@@ -20,6 +20,8 @@ struct RunnerOptions {
     std::string png_path;
     std::string ram_path;
     std::string trace_path;
+    std::string load_state_path;
+    std::string save_state_path;
     bool print_regs = false;
     bool print_report = false;
     HardwareProfile hardware = HardwareProfile::design;

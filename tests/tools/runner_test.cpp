@@ -95,8 +95,8 @@ TEST_F(RunnerTest, HelpListsEveryOption) {
     Result r = run("--help");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    for (const char* option : {"ROM", "--frames", "--png", "--dump-ram", "--trace", "--regs", "--press", "--report", "--help",
-                               "--version"})
+    for (const char* option : {"ROM", "--frames", "--png", "--dump-ram", "--trace", "--regs", "--press", "--report",
+                               "--load-state", "--save-state", "--help", "--version"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 

@@ -38,6 +38,17 @@ void draw_line(unsigned y) {
     convert_row(y);
 }
 
+// The vertical blank comes once the window's last line is drawn: the line
+// before its bottom edge, or its top line when the window is empty; never
+// later than the last drawn line. The blank flag and the end of the frame
+// stay at line 152 whatever the window.
+unsigned vblank_line() {
+    unsigned top = low_memory[window_top_register];
+    unsigned bottom = low_memory[window_bottom_register];
+    unsigned last = bottom > top ? bottom - 1 : top;
+    return (last < first_blank_line ? last : first_blank_line - 1) + 1;
+}
+
 void begin_line(unsigned line) {
     line_clock().line = static_cast<uint8_t>(line);
     low_memory[raster_register] = static_cast<uint8_t>(line);
@@ -51,8 +62,9 @@ void begin_line(unsigned line) {
     if (line < first_blank_line) draw_line(line);
     bool pulse = line <= last_pulse_line || line == full_lines_per_frame - 1;
     if (pulse && (low_memory[video_interrupt_register] & hblank_enable_bit)) pulse_timer0_input();
+    if (line == vblank_line() && (low_memory[video_interrupt_register] & vblank_enable_bit))
+        raise_interrupt(int_vblank);
     if (line == first_blank_line) {
-        if (low_memory[video_interrupt_register] & vblank_enable_bit) raise_interrupt(int_vblank);
         check_alarm(host_local_time());
         line_clock().frame_done = true;
     }

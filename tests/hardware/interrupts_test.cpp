@@ -5,6 +5,7 @@
 
 #include "hardware/interrupts.h"
 #include "tests/hardware/full_machine.h"
+#include "video/video.h"
 
 using namespace asm900;
 
@@ -155,8 +156,9 @@ TEST_F(InterruptTest, BiosLevelCall) {
     }
 }
 
-// The vertical blank comes once a frame, after the last drawn line, at the
-// system's level 4, and only while 0x8000 allows it.
+// The vertical blank comes once a frame, after the window's last line
+// (line 151 for the whole screen), at the system's level 4, and only while
+// 0x8000 allows it.
 TEST_F(InterruptTest, VerticalBlankOncePerFrame) {
     Program p;
     p << ei(0) << jr(Cond::T, -2);
@@ -167,9 +169,18 @@ TEST_F(InterruptTest, VerticalBlankOncePerFrame) {
     frames(4);
     EXPECT_EQ(low_memory[counter], 3) << "the first frame ends where the blank begins";
     EXPECT_EQ(low_memory[counter + 1], 152);
+    low_memory[window_bottom_register] = 100;
+    frames(1);
+    EXPECT_EQ(low_memory[counter], 5) << "the one raised at the end of the last call, then this frame's";
+    EXPECT_EQ(low_memory[counter + 1], 100) << "a window ending above line 100";
+    low_memory[window_top_register] = 30;
+    low_memory[window_bottom_register] = 30;
+    frames(1);
+    EXPECT_EQ(low_memory[counter + 1], 31) << "an empty window: after its top line";
+    EXPECT_EQ(low_memory[counter], 6);
     low_memory[0x8000] = 0x40;
     frames(2);
-    EXPECT_EQ(low_memory[counter], 4) << "the one raised as the last frame ended, then none";
+    EXPECT_EQ(low_memory[counter], 6) << "none while 0x8000 holds it back";
 }
 
 }  // namespace

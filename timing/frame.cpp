@@ -52,26 +52,43 @@ static void deliver_vertical_blank() {
     cpu.pc = vector;
 }
 
-PassEnd run_frame() {
-    if (profile_hooks.run_frame) {
-        profile_hooks.run_frame();
-        ++frame_counter;
-        return PassEnd::vertical_blank;   // the profile's clock always reaches the blank
-    }
+// One pass of the loop. The plain instantiation runs when nobody watches,
+// with no hook tests per instruction; the watched one calls the hooks that
+// are set, looking each up afresh, since a hook may clear itself or the
+// other (the debugger detaches from inside its stop).
+//
+// The plain pass clears the priority buffer once per stay on line 0 rather
+// than at each of its instruction ends: inside a plain pass only the clock's
+// line drawing writes the buffer, and it draws only when the raster
+// advances, so until tick_counter / ticks_per_line changes a further clear
+// finds every byte already 0. The watched pass clears at every end, since a
+// hook may compose a picture (which draws sprites into the buffer) between
+// two of them.
+template <bool watched>
+static PassEnd run_pass() {
     uint64_t needed = ends_per_call();
     uint32_t bound = pass_tick_bound(needed);
     uint32_t start_tick = tick_counter;
     uint64_t passes = 0;
+    bool cleared = false;
+    uint32_t cleared_in_line = 0;
     PassEnd end = PassEnd::vertical_blank;
     bool done = false;
     while (!done) {
-        if (before_instruction_hook) before_instruction_hook();
+        if constexpr (watched) {
+            if (before_instruction_hook) before_instruction_hook();
+        }
         execute_instruction();
         // A value the program writes to this I/O byte is gone before its next instruction.
         low_memory[cleared_io_byte] = 0;
         uint8_t line = low_memory[raster_register];
         if (line == 0) {
-            clear_priority_buffer();
+            uint32_t line_advances = tick_counter / ticks_per_line;
+            if (watched || !cleared || cleared_in_line != line_advances) {
+                clear_priority_buffer();
+                cleared = true;
+                cleared_in_line = line_advances;
+            }
         } else if (line == vblank_line) {
             if (cpu.interrupts_enabled) deliver_vertical_blank();
             done = ++passes >= needed;
@@ -80,8 +97,22 @@ PassEnd run_frame() {
             end = PassEnd::tick_bound;
             done = true;
         }
-        if (after_step_hook) after_step_hook();
+        if constexpr (watched) {
+            if (after_step_hook) after_step_hook();
+        }
     }
     ++frame_counter;
     return end;
+}
+
+// The hooks are read once per pass: they are set from outside only between
+// passes, while the emulation thread waits at its gate.
+PassEnd run_frame() {
+    if (profile_hooks.run_frame) {
+        profile_hooks.run_frame();
+        ++frame_counter;
+        return PassEnd::vertical_blank;   // the profile's clock always reaches the blank
+    }
+    if (before_instruction_hook || after_step_hook) return run_pass<true>();
+    return run_pass<false>();
 }

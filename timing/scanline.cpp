@@ -36,8 +36,7 @@ void draw_planes() {
     }
 }
 
-void scanline_tick() {
-    if (++tick_counter % ticks_per_line != 0) return;
+void advance_line() {
     uint8_t line = low_memory[raster_register];
     if (line >= visible_lines) {
         low_memory[video_status_register] &= static_cast<uint8_t>(~visible_line_bit);

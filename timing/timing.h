@@ -21,7 +21,12 @@ constexpr unsigned vblank_line = 151;
 extern uint32_t tick_counter;
 extern uint32_t frame_counter;
 
-void scanline_tick();
+// One tick of the clock, inline since every instruction makes one; every
+// 16th advances the raster line (and draws it when it is visible).
+void advance_line();
+inline void scanline_tick() {
+    if (++tick_counter % ticks_per_line == 0) advance_line();
+}
 
 // How a pass of run_frame ended: at the line-151 instruction end that
 // completed it, or on its tick bound, which only a program that keeps away
@@ -37,6 +42,7 @@ void draw_planes();
 // trace and report: before_instruction_hook runs right before each
 // execute_instruction call, after_step_hook after each step (the
 // instruction, the 0x00BC clear and a vertical-blank delivery). Null when
-// nobody watches.
+// nobody watches. run_frame reads them at the start of each pass: set or
+// clear them between passes, or from inside a hook.
 extern void (*before_instruction_hook)();
 extern void (*after_step_hook)();

@@ -41,5 +41,13 @@ void execute_destination_memory_group();
 
 // The memory groups' frame: the (-R) step at entry and the (R+) step on
 // every way out.
-void apply_predecrement();
-void apply_postincrement();
+inline void apply_predecrement() {
+    if (decode.predec_step != 0) {
+        *decode.reg32_ref -= decode.predec_step;
+        decode.effective_address = *decode.reg32_ref;
+    }
+}
+
+inline void apply_postincrement() {
+    if (decode.postinc_step != 0) *decode.reg32_ref += decode.postinc_step;
+}

@@ -26,17 +26,6 @@ void report_not_emulated_op() {
     report("> PC=%06lX | NOT EMULATED = %02X %02X", decode.first_byte, decode.op_byte);
 }
 
-void apply_predecrement() {
-    if (decode.predec_step != 0) {
-        *decode.reg32_ref -= decode.predec_step;
-        decode.effective_address = *decode.reg32_ref;
-    }
-}
-
-void apply_postincrement() {
-    if (decode.postinc_step != 0) *decode.reg32_ref += decode.postinc_step;
-}
-
 // Register codes 0x40-0xCF name no register: each lookup below returns null
 // for them, and the instruction is reported with PC on the offending byte.
 static uint32_t* long_register(uint8_t code) { return maps.long_map[code >> 2]; }
@@ -119,7 +108,10 @@ static bool decode_memory_operand() {
     }
 }
 
-static void memory_form(void (*executor)()) {
+// The executor is a template argument, so that each form calls its group
+// directly.
+template <void (*executor)()>
+static void memory_form() {
     if (!decode_memory_operand()) {
         report_not_emulated();
         return;
@@ -149,7 +141,8 @@ static bool decode_register_code() {
     }
 }
 
-static void register_form(void (*executor)()) {
+template <void (*executor)()>
+static void register_form() {
     uint8_t fb = decode.first_byte;
     if ((fb & 0x0F) == 0x07) {   // C7, D7, E7 (CF, DF, EF are L, SP, XSP)
         if (!decode_register_code()) {
@@ -193,39 +186,39 @@ void execute_instruction() {
     case 0x80: case 0x81: case 0x82: case 0x83: case 0x84: case 0x85: case 0x86: case 0x87:
     case 0x88: case 0x89: case 0x8A: case 0x8B: case 0x8C: case 0x8D: case 0x8E: case 0x8F:
     case 0xC0: case 0xC1: case 0xC2: case 0xC3: case 0xC4: case 0xC5:
-        memory_form(execute_byte_source_memory_group);
+        memory_form<execute_byte_source_memory_group>();
         break;
 
     // 90-9F, D0-D5: word source memory
     case 0x90: case 0x91: case 0x92: case 0x93: case 0x94: case 0x95: case 0x96: case 0x97:
     case 0x98: case 0x99: case 0x9A: case 0x9B: case 0x9C: case 0x9D: case 0x9E: case 0x9F:
     case 0xD0: case 0xD1: case 0xD2: case 0xD3: case 0xD4: case 0xD5:
-        memory_form(execute_word_source_memory_group);
+        memory_form<execute_word_source_memory_group>();
         break;
 
     // A0-AF, E0-E5: long source memory
     case 0xA0: case 0xA1: case 0xA2: case 0xA3: case 0xA4: case 0xA5: case 0xA6: case 0xA7:
     case 0xA8: case 0xA9: case 0xAA: case 0xAB: case 0xAC: case 0xAD: case 0xAE: case 0xAF:
     case 0xE0: case 0xE1: case 0xE2: case 0xE3: case 0xE4: case 0xE5:
-        memory_form(execute_long_source_memory_group);
+        memory_form<execute_long_source_memory_group>();
         break;
 
     // B0-BF, F0-F5: destination memory
     case 0xB0: case 0xB1: case 0xB2: case 0xB3: case 0xB4: case 0xB5: case 0xB6: case 0xB7:
     case 0xB8: case 0xB9: case 0xBA: case 0xBB: case 0xBC: case 0xBD: case 0xBE: case 0xBF:
     case 0xF0: case 0xF1: case 0xF2: case 0xF3: case 0xF4: case 0xF5:
-        memory_form(execute_destination_memory_group);
+        memory_form<execute_destination_memory_group>();
         break;
 
     // C7, C8-CF: byte register; D7, D8-DF: word register; E7, E8-EF: long register
     case 0xC7: case 0xC8: case 0xC9: case 0xCA: case 0xCB: case 0xCC: case 0xCD: case 0xCE: case 0xCF:
-        register_form(execute_byte_register_group);
+        register_form<execute_byte_register_group>();
         break;
     case 0xD7: case 0xD8: case 0xD9: case 0xDA: case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF:
-        register_form(execute_word_register_group);
+        register_form<execute_word_register_group>();
         break;
     case 0xE7: case 0xE8: case 0xE9: case 0xEA: case 0xEB: case 0xEC: case 0xED: case 0xEE: case 0xEF:
-        register_form(execute_long_register_group);
+        register_form<execute_long_register_group>();
         break;
 
     // 02-1E, 20-4F, 58-5F, 61-6F, 71-7F, F9: first-byte instructions

@@ -9,6 +9,7 @@
 
 #include "core/machine.h"
 #include "core/profile_hooks.h"
+#include "video/video.h"
 
 constexpr unsigned service_bank = 3;
 
@@ -28,6 +29,7 @@ static void copy_from_cartridge() {
         uint32_t to = destination + k;
         if (from < cart_rom_size && to < low_memory_size) low_memory[to] = cart_rom[from];
     }
+    note_video_memory_write();   // the copy may have reached the maps or tiles
 }
 
 void bios_call(uint32_t target) {
@@ -39,6 +41,7 @@ void bios_call(uint32_t target) {
     switch (wa3[1]) {   // RW3: the vector number times 4
     case 0x14:   // VECT_SYSFONTSET: the system font into tiles 0-255
         std::memcpy(low_memory + character_ram, system_font, system_font_size);
+        note_video_memory_write();
         break;
     case 0x18:   // vector 6: block copy from the cartridge
         copy_from_cartridge();

@@ -5,6 +5,7 @@
 
 #include "core/machine.h"
 #include "input/input.h"
+#include "video/video.h"
 
 uint8_t* low_memory = nullptr;
 uint8_t* cart_rom = nullptr;
@@ -44,14 +45,15 @@ void (*bus_write_slow)(uint32_t address, uint8_t value) = design_write_slow;
 
 // Reads of low memory, both cartridge halves and the BIOS are plain, except
 // the page of the joypad byte, which is read afresh on every access; writes
-// are plain in low memory only. Without the arrays every page is null.
+// are plain in low memory only, except the maps and tiles, whose writes the
+// line cache has to know of. Without the arrays every page is null.
 void build_bus_pages() {
     for (uint32_t page = 0; page < bus_page_count; ++page) {
         uint32_t a = page << bus_page_shift;
         const uint8_t* read = nullptr;
         uint8_t* write = nullptr;
         if (low_memory && a < low_memory_size) {
-            write = low_memory + a;
+            if (a < video_memory_start || a >= video_memory_end) write = low_memory + a;
             if (page != joypad_address >> bus_page_shift) read = low_memory + a;
         } else if (cart_rom && a >= cart_low_start && a <= cart_low_end) {
             read = cart_rom + (a - cart_low_start);
@@ -74,6 +76,7 @@ uint8_t design_read_slow(uint32_t a) {
 
 void design_write_slow(uint32_t a, uint8_t value) {
     if (a < low_memory_size) {
+        if (a >= video_memory_start && a < video_memory_end && low_memory[a] != value) note_video_memory_write();
         low_memory[a] = value;
         return;
     }

@@ -106,13 +106,20 @@ static PassEnd run_pass() {
 }
 
 // The hooks are read once per pass: they are set from outside only between
-// passes, while the emulation thread waits at its gate.
+// passes, while the emulation thread waits at its gate. The line cache
+// serves plain passes only: inside one, nothing but the bus and the BIOS
+// writes memory, and both tell the cache; a hook could write the maps
+// directly. Writers between passes are found by check_video_memory.
 PassEnd run_frame() {
     if (profile_hooks.run_frame) {
         profile_hooks.run_frame();
         ++frame_counter;
         return PassEnd::vertical_blank;   // the profile's clock always reaches the blank
     }
-    if (before_instruction_hook || after_step_hook) return run_pass<true>();
-    return run_pass<false>();
+    check_video_memory();
+    bool watched = before_instruction_hook || after_step_hook;
+    line_cache_enabled = !watched;
+    PassEnd end = watched ? run_pass<true>() : run_pass<false>();
+    line_cache_enabled = false;
+    return end;
 }

@@ -7,7 +7,6 @@
 #include "video/video.h"
 
 constexpr uint8_t visible_line_bit = 0x40;   // of the video status register
-constexpr uint8_t plane2_front_bit = 0x80;   // of the plane order register
 
 uint32_t tick_counter = 0;
 
@@ -24,16 +23,32 @@ static void draw_plane(int plane) {
 // wherever it has an opaque pixel.
 void draw_planes() {
     if (low_memory[plane_order_register] & plane2_front_bit) {
-        plane1_priority = priority_back_plane;
-        plane2_priority = priority_front_plane;
         draw_plane(1);
         draw_plane(2);
     } else {
-        plane1_priority = priority_front_plane;
-        plane2_priority = priority_back_plane;
         draw_plane(2);
         draw_plane(1);
     }
+}
+
+static void set_plane_priorities() {
+    bool plane2_front = low_memory[plane_order_register] & plane2_front_bit;
+    plane1_priority = plane2_front ? priority_back_plane : priority_front_plane;
+    plane2_priority = plane2_front ? priority_front_plane : priority_back_plane;
+}
+
+static void draw_line(uint32_t y) {
+    set_plane_priorities();
+    if (!line_cache_enabled) {
+        clear_line();
+        draw_planes();
+        return;
+    }
+    LineInputs inputs = current_line_inputs();
+    if (restore_cached_line(y, inputs)) return;
+    clear_line();
+    draw_planes();
+    store_cached_line(y, inputs);
 }
 
 void advance_line() {
@@ -42,8 +57,7 @@ void advance_line() {
         low_memory[video_status_register] &= static_cast<uint8_t>(~visible_line_bit);
     } else {
         low_memory[video_status_register] |= visible_line_bit;
-        clear_line();
-        draw_planes();
+        draw_line(line);
     }
     low_memory[raster_register] = static_cast<uint8_t>((line + 1) % lines_per_frame);
     // Two counters in the sound processor's memory, which is not emulated:

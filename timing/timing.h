@@ -8,6 +8,7 @@
 constexpr uint32_t raster_register = 0x8009;       // current line 0-197
 constexpr uint32_t video_status_register = 0x8010; // bit 6: in a visible line
 constexpr uint32_t plane_order_register = 0x8030;  // bit 7: plane 2 in front
+constexpr uint8_t plane2_front_bit = 0x80;
 constexpr uint32_t vbl_vector_address = 0x6FCC;    // 24-bit handler address
 constexpr uint32_t cleared_io_byte = 0x00BC;       // reads 0 after every instruction
 constexpr uint32_t sound_counter_a = 0x70C3;       // advanced once per line

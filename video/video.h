@@ -30,6 +30,9 @@ constexpr uint32_t sprite_palette_table = 0x8C00;
 constexpr uint32_t plane1_map = 0x9000;
 constexpr uint32_t plane2_map = 0x9800;
 constexpr uint32_t tile_memory = 0xA000;
+// The maps and tiles, which the planes are drawn from.
+constexpr uint32_t video_memory_start = plane1_map;
+constexpr uint32_t video_memory_end = tile_memory + 0x2000;
 
 // Priority values; a layer writes a pixel only over a smaller value.
 constexpr uint8_t priority_cleared = 0;
@@ -53,6 +56,30 @@ void fill_outside_window_row(unsigned y);
 void clear_line();
 // Draws columns [0, columns) of the raster line, a multiple of 16.
 void render_plane_line(int plane, unsigned columns = line_pitch);
+
+// The line cache of the scanline clock. video_memory_generation changes
+// whenever the maps or tiles may have changed: the bus notes its writes
+// there, the BIOS its copies, and check_video_memory (at the start of a
+// pass) any other writer. The cache is used only while line_cache_enabled,
+// which the frame driver sets for passes that no hook watches.
+struct LineInputs {
+    uint8_t scroll[4];   // 0x8032-0x8035
+    uint8_t plane2_front;
+    uint8_t background;
+    uint8_t shown;       // bit 0 plane 1, bit 1 plane 2
+    uint32_t generation;
+    bool operator==(const LineInputs&) const = default;
+};
+
+extern uint32_t video_memory_generation;
+extern bool line_cache_enabled;
+
+void note_video_memory_write();
+void check_video_memory();
+LineInputs current_line_inputs();
+// Copies row y back when it was last drawn from these inputs.
+bool restore_cached_line(uint32_t y, const LineInputs& inputs);
+void store_cached_line(uint32_t y, const LineInputs& inputs);
 
 void render_sprites();
 // Only the sprite pixels that fall on screen row `row` (0-255).

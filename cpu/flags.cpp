@@ -1,5 +1,4 @@
-// The two flag rules that are tables rather than formulas: the decimal
-// adjust and the condition codes.
+// The flag rule that is a table rather than a formula: the decimal adjust.
 #include "cpu/flags.h"
 
 uint8_t decimal_adjust(uint8_t a, uint8_t& f) {
@@ -28,21 +27,4 @@ uint8_t decimal_adjust(uint8_t a, uint8_t& f) {
     f = put(f, flag_h, ((a ^ d ^ r) & 0x10) != 0);
     f = put(f, flag_c, new_c);
     return r;
-}
-
-bool condition_holds(unsigned cc, uint8_t f) {
-    bool s = f & flag_s, z = f & flag_z, v = f & flag_v, c = f & flag_c;
-    bool holds;
-    switch (cc & 7) {
-    case 0: holds = false; break;            // F / T
-    case 1: holds = s != v; break;           // LT / GE
-    case 2: holds = (s != v) || z; break;    // LE / GT
-    case 3: holds = c || z; break;           // ULE / UGT
-    case 4: holds = v; break;                // OV / NOV
-    case 5: holds = s; break;                // MI / PL
-    case 6: holds = z; break;                // Z / NZ
-    default: holds = c; break;               // C / NC
-    }
-    // Codes 8-15 are the negations of codes 0-7.
-    return (cc & 8) ? !holds : holds;
 }

@@ -139,5 +139,22 @@ inline uint8_t bit_search_rule(bool operand_zero, uint8_t f) { return put(f, fla
 // Decimal adjust of a byte: returns the corrected byte and updates f.
 uint8_t decimal_adjust(uint8_t a, uint8_t& f);
 
-// The condition table: cc is the 4-bit code (0 F ... 8 T ... 15 NC).
-bool condition_holds(unsigned cc, uint8_t f);
+// The condition table: cc is the 4-bit code (0 F ... 8 T ... 15 NC). Inline:
+// every conditional jump asks it.
+inline bool condition_holds(unsigned cc, uint8_t f) {
+    bool s = f & flag_s, z = f & flag_z, v = f & flag_v, c = f & flag_c;
+    bool holds;
+    switch (cc & 7) {
+    case 0: holds = false; break;            // F / T
+    case 1: holds = s != v; break;           // LT / GE
+    case 2: holds = (s != v) || z; break;    // LE / GT
+    case 3: holds = c || z; break;           // ULE / UGT
+    case 4: holds = v; break;                // OV / NOV
+    case 5: holds = s; break;                // MI / PL
+    case 6: holds = z; break;                // Z / NZ
+    default: holds = c; break;               // C / NC
+    }
+    // Codes 8-15 are the negations of codes 0-7.
+    return (cc & 8) ? !holds : holds;
+}
+

@@ -38,11 +38,6 @@ void set_from_word(unsigned n, uint32_t word_address, uint8_t invert) {
 
 }  // namespace
 
-bool alloc_rgb_frame() {
-    rgb_frame = new (std::nothrow) uint8_t[rgb_frame_size]();
-    return rgb_frame != nullptr;
-}
-
 void free_rgb_frame() {
     delete[] rgb_frame;
     rgb_frame = nullptr;
@@ -70,10 +65,32 @@ void build_palette() {
         set_from_word(background_code + n, background_palette_memory + 2 * n, invert);
 }
 
+namespace {
+
+// What the picture in rgb_frame was converted from: the shown part of
+// line_screen and the pixel table. Only convert_frame writes rgb_frame, so
+// a row whose codes and table are unchanged already holds its pixels there.
+struct Converted {
+    bool valid;
+    uint32_t pixel_of[256];
+    uint8_t rows[screen_height][screen_width];
+};
+Converted converted;
+
+}  // namespace
+
+bool alloc_rgb_frame() {
+    converted.valid = false;
+    rgb_frame = new (std::nothrow) uint8_t[rgb_frame_size]();
+    return rgb_frame != nullptr;
+}
+
 // The picture through a table of whole pixels: each entry is the blue,
 // green and red bytes of one code in the order of rgb_frame plus a fourth
 // byte, so a pixel is one 4-byte store that the next pixel's store
-// overlaps. The last pixel has no neighbour and gets its three bytes alone.
+// overlaps. The last pixel of a row gets its three bytes alone, so that a
+// row touches no byte of the next. Rows that are the same as at the last
+// conversion are left as they are.
 void convert_frame() {
     if (profile_hooks.run_frame) return;   // the profile converts each line as it draws it
     convert_whole_frame();
@@ -86,13 +103,18 @@ void convert_whole_frame() {
         const uint8_t* entry = rgb_palette + 3 * n;
         pixel_of[n] = entry[2] | uint32_t{entry[1]} << 8 | uint32_t{entry[0]} << 16;
     }
-    uint8_t* out = rgb_frame;
+    bool same_table = converted.valid && std::memcmp(converted.pixel_of, pixel_of, sizeof pixel_of) == 0;
+    std::memcpy(converted.pixel_of, pixel_of, sizeof pixel_of);
+    converted.valid = true;
     for (unsigned y = 0; y < screen_height; ++y) {
         const uint8_t* row = line_screen + y * line_pitch;
-        unsigned columns = y + 1 < screen_height ? screen_width : screen_width - 1;
-        for (unsigned x = 0; x < columns; ++x, out += 3) std::memcpy(out, &pixel_of[row[x]], 4);
+        if (same_table && std::memcmp(converted.rows[y], row, screen_width) == 0) continue;
+        std::memcpy(converted.rows[y], row, screen_width);
+        uint8_t* out = rgb_frame + 3 * screen_width * y;
+        constexpr unsigned last = screen_width - 1;
+        for (unsigned x = 0; x < last; ++x, out += 3) std::memcpy(out, &pixel_of[row[x]], 4);
+        std::memcpy(out, &pixel_of[row[last]], 3);
     }
-    std::memcpy(out, &pixel_of[line_screen[(screen_height - 1) * line_pitch + screen_width - 1]], 3);
 }
 
 // One row through rgb_palette, for a profile that converts each line with

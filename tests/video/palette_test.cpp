@@ -145,4 +145,31 @@ TEST_F(PaletteTest, PaletteChangesApplyAtTheNextConversion) {
     EXPECT_EQ(frame_pixel(5, 5), (Rgb{240, 0, 0}));
 }
 
+// A conversion after a partial change of codes: every pixel matches its
+// code, also those of unchanged rows next to changed ones and after an
+// earlier conversion of other codes.
+TEST_F(PaletteTest, ConversionAfterPartialChangesMatchesEveryCode) {
+    for (unsigned n = 0; n < 192; ++n) put_word(palette_memory + 2 * n, static_cast<uint16_t>(0x111 * (n % 15 + 1)));
+    std::memset(line_screen, 3, frame_buffer_size);
+    convert_frame();
+    struct Case {
+        const char* name;
+        unsigned x, y;
+        uint8_t code;
+    };
+    const Case cases[] = {
+        {"last pixel of a row above an unchanged row", 159, 10, 7},
+        {"first pixel of a row below an unchanged row", 0, 21, 9},
+        {"last pixel of the picture", 159, 151, 11},
+    };
+    for (const Case& c : cases) line_screen[c.y * line_pitch + c.x] = c.code;
+    convert_frame();
+    for (unsigned y = 0; y < screen_height; ++y) {
+        for (unsigned x = 0; x < screen_width; ++x) {
+            Rgb rgb = entry(line_screen[y * line_pitch + x]);
+            ASSERT_EQ(frame_pixel(x, y), (Rgb{rgb[2], rgb[1], rgb[0]})) << "pixel " << x << "," << y;
+        }
+    }
+}
+
 }  // namespace

@@ -68,8 +68,9 @@ void build_palette() {
 namespace {
 
 // What the picture in rgb_frame was converted from: the shown part of
-// line_screen and the pixel table. Only convert_frame writes rgb_frame, so
-// a row whose codes and table are unchanged already holds its pixels there.
+// line_screen and the pixel table. Only convert_frame and convert_row write
+// rgb_frame, and convert_row forgets the note, so while it is valid a row
+// whose codes and table are unchanged already holds its pixels there.
 struct Converted {
     bool valid;
     uint32_t pixel_of[256];
@@ -120,6 +121,7 @@ void convert_whole_frame() {
 // One row through rgb_palette, for a profile that converts each line with
 // the palette of its own time.
 void convert_row(unsigned y) {
+    converted.valid = false;   // rgb_frame no longer holds what convert_frame noted
     const uint8_t* row = line_screen + y * line_pitch;
     uint8_t* out = rgb_frame + y * screen_width * 3;
     for (unsigned x = 0; x < screen_width; ++x) {

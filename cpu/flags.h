@@ -139,11 +139,10 @@ inline uint8_t bit_search_rule(bool operand_zero, uint8_t f) { return put(f, fla
 // Decimal adjust of a byte: returns the corrected byte and updates f.
 uint8_t decimal_adjust(uint8_t a, uint8_t& f);
 
-// The condition table: cc is the 4-bit code (0 F ... 8 T ... 15 NC). Inline:
-// every conditional jump asks it.
-inline bool condition_holds(unsigned cc, uint8_t f) {
+// The condition table: cc is the 4-bit code (0 F ... 8 T ... 15 NC).
+constexpr bool condition_from_flags(unsigned cc, uint8_t f) {
     bool s = f & flag_s, z = f & flag_z, v = f & flag_v, c = f & flag_c;
-    bool holds;
+    bool holds = false;
     switch (cc & 7) {
     case 0: holds = false; break;            // F / T
     case 1: holds = s != v; break;           // LT / GE
@@ -158,3 +157,15 @@ inline bool condition_holds(unsigned cc, uint8_t f) {
     return (cc & 8) ? !holds : holds;
 }
 
+// The same as a table of 16 x 256 answers, built at compile time, so that a
+// conditional jump asks one load rather than a jump on the code.
+struct ConditionTable {
+    bool holds[16][256];
+    constexpr ConditionTable() : holds{} {
+        for (unsigned cc = 0; cc < 16; ++cc)
+            for (unsigned f = 0; f < 256; ++f) holds[cc][f] = condition_from_flags(cc, static_cast<uint8_t>(f));
+    }
+};
+inline constexpr ConditionTable condition_table{};
+
+inline bool condition_holds(unsigned cc, uint8_t f) { return condition_table.holds[cc & 15][f]; }

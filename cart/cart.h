@@ -56,10 +56,9 @@ bool open_cartridge(const char16_t* path);
 // of these clears the machine.
 bool load_cartridge(const char* path);
 // The same for an image handed over in memory (a front end that reads the
-// file itself): memory cleared, cartridge_size recorded and the size checked
-// as for a file; an empty image is refused before anything changes. On
-// refusal, reason says why in words for the user.
-bool load_cartridge_image(const uint8_t* data, size_t size, std::string& reason);
+// file itself): the same checks and placement as for a file, and the same
+// refusals in cartridge_refusal.
+bool load_cartridge_image(const uint8_t* data, size_t size);
 // Size of an open file, leaving its position where it was; -1 when the size
 // cannot be found, INT32_MAX for anything larger.
 int32_t file_size(std::FILE* file);

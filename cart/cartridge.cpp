@@ -166,15 +166,9 @@ uint64_t image_hash(const uint8_t* image, size_t size) {
     return h;
 }
 
-bool load_cartridge_image(const uint8_t* data, size_t size, std::string& reason) {
-    if (size == 0 || !data) {
-        reason = refusal_text(CartridgeRefusal::empty);
-        return refuse(CartridgeRefusal::empty);
-    }
-    if (!take_image_size(size)) {
-        reason = std::to_string(size) + " bytes is larger than 4 MiB";
-        return refuse(CartridgeRefusal::too_large);
-    }
+bool load_cartridge_image(const uint8_t* data, size_t size) {
+    if (size == 0 || !data) return refuse(CartridgeRefusal::empty);
+    if (!take_image_size(size)) return refuse(CartridgeRefusal::too_large);
     // Both halves of cart_rom are one array, so image byte k lands at
     // cart_rom[k] in one copy.
     std::memcpy(cart_rom, data, size);

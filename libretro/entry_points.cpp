@@ -181,10 +181,10 @@ RETRO_API void retro_set_controller_port_device(unsigned, unsigned) {}
 RETRO_API bool retro_load_game(const retro_game_info* game) {
     if (!machine_ready) return false;
     cartridge_loaded = false;
-    std::string reason;
     const auto* data = game ? static_cast<const uint8_t*>(game->data) : nullptr;
-    if (!load_cartridge_image(data, game ? game->size : 0, reason)) {
-        log_message(RETRO_LOG_ERROR, "%s: %s\n", game && game->path ? game->path : "cartridge", reason.c_str());
+    if (!load_cartridge_image(data, game ? game->size : 0)) {
+        log_message(RETRO_LOG_ERROR, "%s: refused: %s\n", game && game->path ? game->path : "cartridge",
+                    refusal_text(cartridge_refusal));
         return false;
     }
     retro_pixel_format format = RETRO_PIXEL_FORMAT_XRGB8888;

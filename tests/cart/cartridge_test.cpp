@@ -141,44 +141,47 @@ TEST_F(CartridgeTest, ImagesOfEverySizeArePlacedAtTheirOffsetOrRefused) {
 }
 
 // An image handed over in memory ends as the same file would: the same
-// arrays, size, texts and colour mode, or the same refusal. Only the empty
-// image differs: it is refused before anything changes.
+// result and refusal, arrays, size, hash, texts and colour mode.
 TEST_F(CartridgeTest, ImageInMemoryLoadsAsTheSameFile) {
-    const uint32_t sizes[] = {0x30, 0x12345, 0x200000, 0x200001, 0x400000, 0x400001};
-    for (uint32_t size : sizes) {
-        std::vector<uint8_t> image = image_with({"IN MEMORY", 0x200040, 0, 0x0042, 0, 0x10, "TITLE"}, size);
-        fs::path p = write("image.ngc", image);
-        dirty_memory();
-        bool file_loaded = load_cartridge(p.c_str());
-        std::vector<uint8_t> file_rom(cart_rom, cart_rom + cart_rom_size);
-        std::vector<std::string> file_texts = info_texts();
-        int32_t file_colour = settings.colour_mode;
-        uint64_t file_hash = cartridge_hash;
-
+    struct Outcome {
+        bool loaded;
+        CartridgeRefusal refusal;
+        int32_t size;
+        uint64_t hash;
+        int32_t colour_mode;
+        std::vector<uint8_t> low, cart, bios;
+        std::vector<std::string> texts;
+        bool operator==(const Outcome&) const = default;
+    };
+    // Every value a load may set is marked first, so that one loader setting
+    // what the other leaves shows.
+    auto load_with = [&](auto load) {
         dirty_memory();
         settings.colour_mode = 7;
         cartridge_size = -1;
-        std::string reason;
-        EXPECT_EQ(load_cartridge_image(image.data(), image.size(), reason), file_loaded) << size;
-        EXPECT_EQ(cartridge_size, static_cast<int32_t>(size)) << size;
-        EXPECT_TRUE(all_zero(low_memory, low_memory_size) && all_zero(bios_rom, bios_rom_size)) << size;
-        EXPECT_TRUE(std::equal(file_rom.begin(), file_rom.end(), cart_rom)) << size;
-        EXPECT_EQ(cartridge_hash, file_hash) << size;
-        if (file_loaded) {
-            EXPECT_EQ(info_texts(), file_texts) << size;
-            EXPECT_EQ(settings.colour_mode, file_colour) << size;
-        } else {
-            EXPECT_EQ(reason, "4194305 bytes is larger than 4 MiB");
-        }
+        cartridge_hash = 1;
+        bool loaded = load();
+        return Outcome{loaded,
+                       cartridge_refusal,
+                       cartridge_size,
+                       cartridge_hash,
+                       settings.colour_mode,
+                       {low_memory, low_memory + low_memory_size},
+                       {cart_rom, cart_rom + cart_rom_size},
+                       {bios_rom, bios_rom + bios_rom_size},
+                       info_texts()};
+    };
+    const uint32_t sizes[] = {0, 0x30, 0x12345, 0x200000, 0x200001, 0x400000, 0x400001};
+    for (uint32_t size : sizes) {
+        std::vector<uint8_t> image = image_with({"IN MEMORY", 0x200040, 0, 0x0042, 0, 0x10, "TITLE"}, size);
+        fs::path p = write("image.ngc", image);
+        Outcome from_file = load_with([&] { return load_cartridge(p.c_str()); });
+        Outcome from_memory = load_with([&] { return load_cartridge_image(image.data(), image.size()); });
+        EXPECT_TRUE(from_memory == from_file) << size;
+        EXPECT_EQ(from_memory.loaded, size > 0 && size <= 0x400000) << size;
     }
-
-    low_memory[0x1234] = 0x77;
-    cartridge_size = 0x40;
-    std::string reason;
-    EXPECT_FALSE(load_cartridge_image(nullptr, 0, reason));
-    EXPECT_EQ(reason, "the file is empty");
-    EXPECT_EQ(low_memory[0x1234], 0x77) << "an empty image cleared the machine";
-    EXPECT_EQ(cartridge_size, 0x40);
+    load_with([] { return load_cartridge_image(nullptr, 0); });
+    EXPECT_EQ(cartridge_refusal, CartridgeRefusal::empty);
 }
 
 struct HeaderCase {

@@ -196,7 +196,7 @@ TEST_F(LibretroTest, RefusesEmptyAndOversizedImagesAndStillLoadsTheNext) {
         const char* reason;
     };
     const Refused cases[] = {{"empty", 0, "the file is empty"},
-                             {"4 MiB + 1", 0x400001, "4194305 bytes is larger than 4 MiB"}};
+                             {"4 MiB + 1", 0x400001, "the image is larger than 4 MiB"}};
     CoreHost host;
     ASSERT_TRUE(host.ok()) << host.error();
     for (const Refused& c : cases) {

@@ -20,6 +20,7 @@
 #include "libretro/pass_clock.h"
 #include "libretro/pixels.h"
 #include "snapshot/snapshot.h"
+#include "sound/sound.h"
 #include "timing/timing.h"
 #include "video/video.h"
 
@@ -34,8 +35,9 @@ constexpr int32_t frame_skip_for_two_frames = 6;
 constexpr uint32_t work_ram_start = 0x4000;
 constexpr size_t work_ram_size = 0x3000;
 
-// Two frames of a pass at most, each some 797 stereo samples.
-constexpr size_t max_pass_samples = 1600;
+// Two frames of a pass are some 1600 stereo samples; what the sound system
+// has beyond this waits for the next pass.
+constexpr size_t max_pass_samples = 4096;
 
 retro_environment_t environment = nullptr;
 retro_video_refresh_t video_refresh = nullptr;
@@ -49,7 +51,7 @@ bool cartridge_loaded = false;
 CoreOptions options;
 SampleClock sample_clock;
 std::array<OutputPixel, screen_width * screen_height> picture;
-std::array<int16_t, 2 * max_pass_samples> silence{};
+std::array<int16_t, 2 * max_pass_samples> pass_audio{};
 // Kept between calls: run-ahead and rewind take a snapshot every run.
 std::vector<uint8_t> snapshot;
 
@@ -75,8 +77,8 @@ retro_system_av_info av_info() {
     info.geometry.max_width = screen_width;
     info.geometry.max_height = screen_height;
     info.geometry.aspect_ratio = float(screen_width) / float(screen_height);
-    info.timing.fps = passes_per_second(options.console_frames_per_pass);
-    info.timing.sample_rate = audio_sample_rate;
+    info.timing.fps = passes_per_second(options.console_frames_per_pass, hardware_profile());
+    info.timing.sample_rate = output_rate;
     return info;
 }
 
@@ -126,9 +128,18 @@ void start_loaded_cartridge() {
     sample_clock.restart();
 }
 
+// The full-hardware profile's sound system makes the pass's samples; the
+// default model has no sound and sends silence as long as the pass.
 void send_audio() {
-    unsigned samples = sample_clock.samples_for_pass(options.console_frames_per_pass);
-    if (audio_batch) audio_batch(silence.data(), samples);
+    if (!audio_batch) return;
+    size_t frames = 0;
+    if (hardware_profile() == HardwareProfile::full) {
+        frames = sound_take_samples(pass_audio.data(), max_pass_samples);
+    } else {
+        frames = sample_clock.samples_for_pass(options.console_frames_per_pass);
+        std::fill_n(pass_audio.begin(), 2 * frames, int16_t{0});
+    }
+    audio_batch(pass_audio.data(), frames);
 }
 
 }  // namespace
@@ -160,6 +171,8 @@ RETRO_API void retro_init() {
 
 RETRO_API void retro_deinit() {
     std::vector<uint8_t>().swap(snapshot);
+    select_hardware_profile(HardwareProfile::design);
+    sound_release();
     if (machine_ready) core_release();
     machine_ready = false;
     cartridge_loaded = false;
@@ -208,7 +221,14 @@ RETRO_API void retro_unload_game() {
 }
 
 RETRO_API void retro_reset() {
-    if (cartridge_loaded) start_loaded_cartridge();
+    if (!cartridge_loaded) return;
+    HardwareProfile before = hardware_profile();
+    start_loaded_cartridge();
+    // The model is taken at the start, and with it the length of a frame.
+    if (hardware_profile() != before) {
+        retro_system_av_info info = av_info();
+        environment(RETRO_ENVIRONMENT_SET_SYSTEM_AV_INFO, &info);
+    }
 }
 
 RETRO_API void retro_run() {

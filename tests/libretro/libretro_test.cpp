@@ -89,12 +89,13 @@ protected:
         std::vector<uint8_t> picture;
         std::vector<uint8_t> work_ram;
     };
-    RunnerResult runner(const std::string& rom_path, uint64_t passes, bool with_holds = true) {
+    RunnerResult runner(const std::string& rom_path, uint64_t passes, bool with_holds = true,
+                        const char* hardware = "design") {
         fs::path png = dir / "runner.png";
         fs::path ram = dir / "runner.ram";
         std::string command = std::string(QUILLFROG_RUN) + " '" + rom_path + "' --frames " +
                               std::to_string(passes) + " --png '" + png.string() + "' --dump-ram '" +
-                              ram.string() + "'";
+                              ram.string() + "' --hardware " + hardware;
         if (with_holds)
             for (const Hold& h : holds)
                 command += " --press " + std::string(h.runner_button) + "@" + std::to_string(h.from) + "-" +
@@ -320,65 +321,104 @@ TEST_F(LibretroTest, ResetReloadAndReinitStartTheCartridgeAfresh) {
 }
 
 // A state taken after 100 runs, restored after 100 more, gives the same
-// 100 pictures again; every state of a cartridge has one size, as
+// 100 pictures again, in both hardware models; every state of a cartridge has one size, as
 // run-ahead and rewind need; a state that does not fit is refused and
 // changes nothing.
 TEST_F(LibretroTest, RestoredStateRunsTheSamePicturesAgain) {
-    std::string race = shared_rom("POCKETRACE.ngp");
-    std::string sample = shared_rom("SAMPLE_CC900.ngp");
-    if (race.empty() || sample.empty()) GTEST_SKIP() << "shared cartridges not found";
+    for (const char* hardware : {"design", "full"}) {
+        std::string race = shared_rom("POCKETRACE.ngp");
+        std::string sample = shared_rom("SAMPLE_CC900.ngp");
+        if (race.empty() || sample.empty()) GTEST_SKIP() << "shared cartridges not found";
+        SCOPED_TRACE(hardware);
+        CoreHost host;
+        ASSERT_TRUE(host.ok()) << host.error();
+        host.option_values["quillfrog_hardware"] = hardware;
+        EXPECT_EQ(host.serialize_size(), 0u) << "no state without a cartridge";
+        ASSERT_TRUE(host.load(read_file(sample)));
+        std::vector<uint8_t> other_cartridge = host.serialize();
+        ASSERT_FALSE(other_cartridge.empty());
+        host.unload();
+
+        ASSERT_TRUE(host.load(read_file(race)));
+        size_t size = host.serialize_size();
+        for (uint64_t run = 1; run <= 100; ++run) host.run(pad_at(run));
+        std::vector<uint8_t> state = host.serialize();
+        ASSERT_EQ(state.size(), size);
+        std::vector<std::vector<uint8_t>> pictures;
+        for (uint64_t run = 101; run <= 200; ++run) {
+            host.run(pad_at(run));
+            pictures.push_back(host.frame);
+        }
+        EXPECT_EQ(host.serialize_size(), size) << "the size changed while running";
+        EXPECT_NE(pictures.front(), pictures.back()) << "the pictures do not move, so they test nothing";
+
+        ASSERT_TRUE(host.unserialize(state));
+        for (uint64_t run = 101; run <= 200; ++run) {
+            host.run(pad_at(run));
+            ASSERT_EQ(host.frame, pictures[run - 101]) << "run " << run << " after the restore";
+        }
+
+        // Refused states: the machine goes on as if they had not been offered.
+        ASSERT_TRUE(host.unserialize(state));
+        host.log.clear();
+        std::vector<uint8_t> truncated(state.begin(), state.end() - 1);
+        EXPECT_FALSE(host.unserialize(truncated));
+        EXPECT_FALSE(host.unserialize(other_cartridge));
+        EXPECT_EQ(host.log.size(), 2u) << "each refusal is logged with its reason";
+        for (uint64_t run = 101; run <= 110; ++run) {
+            host.run(pad_at(run));
+            ASSERT_EQ(host.frame, pictures[run - 101]) << "run " << run << " after the refused states";
+        }
+    }
+}
+
+// In the full-hardware profile the sound system's samples go out, as many
+// as the pass's time holds (a sample every 128 master clocks, a frame of
+// 199 lines of 515 clocks), and the rate the front end is told follows the
+// longer frame, also when a restart changes the model.
+TEST_F(LibretroTest, FullHardwareSendsTheSoundOfEachPass) {
+    std::string path = shared_rom("PSGLIB_TEST.ngp");
+    if (path.empty()) GTEST_SKIP() << "shared cartridges not found";
     CoreHost host;
     ASSERT_TRUE(host.ok()) << host.error();
-    EXPECT_EQ(host.serialize_size(), 0u) << "no state without a cartridge";
-    ASSERT_TRUE(host.load(read_file(sample)));
-    std::vector<uint8_t> other_cartridge = host.serialize();
-    ASSERT_FALSE(other_cartridge.empty());
-    host.unload();
+    ASSERT_TRUE(host.load(read_file(path)));
+    EXPECT_DOUBLE_EQ(host.av_info().timing.fps, 6144000.0 / (515 * 198));
+    host.option_values["quillfrog_hardware"] = "full";
+    host.options_changed = true;
+    host.run();
+    host.av_info_changed = false;
+    host.reset();
+    EXPECT_TRUE(host.av_info_changed) << "the restart changed the model";
+    EXPECT_DOUBLE_EQ(host.av_info().timing.fps, 6144000.0 / (515 * 199));
+    EXPECT_DOUBLE_EQ(host.av_info().timing.sample_rate, 48000.0);
 
-    ASSERT_TRUE(host.load(read_file(race)));
-    size_t size = host.serialize_size();
-    for (uint64_t run = 1; run <= 100; ++run) host.run(pad_at(run));
-    std::vector<uint8_t> state = host.serialize();
-    ASSERT_EQ(state.size(), size);
-    std::vector<std::vector<uint8_t>> pictures;
-    for (uint64_t run = 101; run <= 200; ++run) {
-        host.run(pad_at(run));
-        pictures.push_back(host.frame);
+    const unsigned runs = 120;
+    size_t total = 0;
+    host.audio_silent = true;
+    for (unsigned i = 0; i < runs; ++i) {
+        host.run();
+        total += host.audio_frames_this_run;
     }
-    EXPECT_EQ(host.serialize_size(), size) << "the size changed while running";
-    EXPECT_NE(pictures.front(), pictures.back()) << "the pictures do not move, so they test nothing";
-
-    ASSERT_TRUE(host.unserialize(state));
-    for (uint64_t run = 101; run <= 200; ++run) {
-        host.run(pad_at(run));
-        ASSERT_EQ(host.frame, pictures[run - 101]) << "run " << run << " after the restore";
-    }
-
-    // Refused states: the machine goes on as if they had not been offered.
-    ASSERT_TRUE(host.unserialize(state));
-    host.log.clear();
-    std::vector<uint8_t> truncated(state.begin(), state.end() - 1);
-    EXPECT_FALSE(host.unserialize(truncated));
-    EXPECT_FALSE(host.unserialize(other_cartridge));
-    EXPECT_EQ(host.log.size(), 2u) << "each refusal is logged with its reason";
-    for (uint64_t run = 101; run <= 110; ++run) {
-        host.run(pad_at(run));
-        ASSERT_EQ(host.frame, pictures[run - 101]) << "run " << run << " after the refused states";
-    }
+    // A pass ends where the blank begins, so the first one after the start
+    // holds the 152 drawn lines only.
+    const double expected = ((runs - 1) * 199.0 + 152) * 515 / 128;
+    EXPECT_NEAR(static_cast<double>(total), expected, 515.0 / 128 + 1) << "samples of " << runs << " frames";
+    EXPECT_FALSE(host.audio_silent) << "the cartridge plays music from its start";
 }
 
 struct ModeCase {
     const char* pictures_per_pass;
     unsigned runs_per_runner_pass;
+    const char* hardware;
 };
 
-void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.pictures_per_pass; }
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.pictures_per_pass << ", " << c.hardware; }
 
 class LibretroPictureTest : public LibretroTest, public ::testing::WithParamInterface<ModeCase> {};
 
-// 300 runs with scripted input. In every-second-frame mode a run is one
-// runner pass; in every-frame mode two runs are, since run_frame then stops
-// at every 16th line-151 instruction end instead of every 32nd, and the
+// 300 runs with scripted input, in both hardware models. In
+// every-second-frame mode a run is one runner pass; in every-frame mode two
+// runs are, since a pass then ends after one frame instead of two, and the
 // input is held from the first run of the pair. At pass 150 every shared
 // cartridge shows the presses in its picture or its RAM, so an input that
 // did not arrive shows there.
@@ -394,6 +434,7 @@ TEST_P(LibretroPictureTest, PicturesAndWorkRamEqualTheRunners) {
         CoreHost host;
         ASSERT_TRUE(host.ok()) << host.error();
         host.option_values["quillfrog_pictures_per_pass"] = mode.pictures_per_pass;
+        host.option_values["quillfrog_hardware"] = mode.hardware;
         ASSERT_TRUE(host.load(read_file(path), path.c_str()));
 
         unsigned compared = 0;
@@ -403,14 +444,14 @@ TEST_P(LibretroPictureTest, PicturesAndWorkRamEqualTheRunners) {
             if (run % mode.runs_per_runner_pass != 0 ||
                 std::find(std::begin(checkpoints), std::end(checkpoints), pass) == std::end(checkpoints))
                 continue;
-            RunnerResult expected = runner(path, pass);
+            RunnerResult expected = runner(path, pass, true, mode.hardware);
             ASSERT_FALSE(expected.picture.empty()) << "runner failed";
             EXPECT_EQ(host.width, 160u);
             EXPECT_EQ(host.height, 152u);
             EXPECT_TRUE(host.picture_rgb() == expected.picture) << "picture after pass " << pass;
             EXPECT_TRUE(work_ram(host) == expected.work_ram) << "work RAM after pass " << pass;
             if (pass == pass_that_shows_the_presses) {
-                RunnerResult unpressed = runner(path, pass, false);
+                RunnerResult unpressed = runner(path, pass, false, mode.hardware);
                 EXPECT_TRUE(unpressed.picture != expected.picture || unpressed.work_ram != expected.work_ram)
                     << "the presses change nothing by pass " << pass << ", so they test nothing";
             }
@@ -421,10 +462,13 @@ TEST_P(LibretroPictureTest, PicturesAndWorkRamEqualTheRunners) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PicturesPerPass, LibretroPictureTest,
-                         ::testing::Values(ModeCase{"every second frame", 1}, ModeCase{"every frame", 2}),
+                         ::testing::Values(ModeCase{"every second frame", 1, "design"},
+                                           ModeCase{"every frame", 2, "design"},
+                                           ModeCase{"every frame", 2, "full"}),
                          [](const auto& info) {
                              return std::string(info.param.runs_per_runner_pass == 1 ? "EverySecondFrame"
-                                                                                     : "EveryFrame");
+                                                                                     : "EveryFrame") +
+                                    (std::string(info.param.hardware) == "full" ? "FullHardware" : "");
                          });
 
 }  // namespace

@@ -65,6 +65,8 @@ T alu_xor(T a, T b) {
 // The eight arithmetic operations in the order their opcode rows use:
 // ADD, ADC, SUB, SBC, AND, XOR, OR, CP. Returns false for CP, which stores
 // nothing.
+enum AluFamily : unsigned { family_add, family_adc, family_sub, family_sbc, family_and, family_xor, family_or, family_cp };
+
 template <class T>
 bool alu_op(unsigned op, T a, T b, T& result) {
     switch (op & 7) {

@@ -77,12 +77,12 @@ void set_wide_register(uint8_t op, wide_t<T> v) {
     } else *maps.r32_map[op & 7] = v;
 }
 
-// 80-FF: the arithmetic family is bits 4-6 (ADD ADC SUB SBC AND XOR OR CP);
-// bit 3 clear is op r,(mem) with the register as first operand, bit 3 set
-// op (mem),r with the memory operand first. CP stores nothing.
-template <class T>
+// 80-FF: the arithmetic family is bits 4-6 (ADD ADC SUB SBC AND XOR OR CP),
+// given by the executor's row so that it is known when compiled; bit 3
+// clear is op r,(mem) with the register as first operand, bit 3 set op
+// (mem),r with the memory operand first. CP stores nothing.
+template <class T, AluFamily family>
 void arithmetic_with_register(uint8_t op, uint32_t address) {
-    unsigned family = (op >> 4) & 7;
     T m = read_operand<T>(address);
     T r = field_register<T>(op);
     T result;

@@ -37,9 +37,11 @@ static void set_plane_priorities() {
     plane2_priority = plane2_front ? priority_front_plane : priority_back_plane;
 }
 
+// With both planes hidden a row is clear_line alone, which is cheaper than
+// the cache.
 static void draw_line(uint32_t y) {
     set_plane_priorities();
-    if (!line_cache_enabled) {
+    if (!line_cache_enabled || (settings.show_plane1 == 0 && settings.show_plane2 == 0)) {
         clear_line();
         draw_planes();
         return;

@@ -98,7 +98,8 @@ int main(int argc, char** argv) {
         {"game.ngc", "--frames", "2", "--png", "shot.png", "--report"},
         {"--frames=600", "--press", "a@1-3", "--press=b@2", "--regs", "game.ngc"},
         {"game.ngc", "--dump-ram", "ram.bin", "--trace=trace.txt", "--", "-dash.ngc"},
-        {"game.ngc", "--hardware", "full", "--report"},
+        {"game.ngc", "--hardware", "full", "--load-flash", "game.flash", "--save-flash=game.flash", "--report"},
+        {"game.ngc", "--load-state", "a.state", "--save-state", "b.state", "--frames", "0"},
         {"game.ngc", "--png="},
     };
     for (size_t i = 0; i < lines.size(); ++i)

@@ -46,6 +46,7 @@ void install_full_sound() {
 void remove_full_sound() {
     flip_flop3_changed = nullptr;
     z80_main_interrupt_hook = nullptr;
+    sound_release();
 }
 
 void reset_full_sound() { sound_reset(); }

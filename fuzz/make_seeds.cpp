@@ -1,6 +1,6 @@
 // Writes the fuzz targets' seed corpora: small cartridges made with the
-// instruction emitter of the tests, the demo cartridge, and command lines of
-// the runner (arguments separated by zero bytes).
+// instruction emitter of the tests, the demo cartridge, command lines of
+// the runner (arguments separated by zero bytes), and changes to a snapshot.
 //
 //     make_seeds OUTPUT_FOLDER DEMO_CARTRIDGE
 #include <cstdio>
@@ -80,8 +80,10 @@ int main(int argc, char** argv) {
     }
     fs::path cartridges = fs::path(argv[1]) / "cartridge";
     fs::path command_lines = fs::path(argv[1]) / "runner_options";
+    fs::path snapshots = fs::path(argv[1]) / "snapshot";
     fs::create_directories(cartridges);
     fs::create_directories(command_lines);
+    fs::create_directories(snapshots);
     std::error_code ec;
     fs::copy_file(argv[2], cartridges / "demo.ngc", fs::copy_options::overwrite_existing, ec);
     bool ok = !ec;
@@ -104,6 +106,20 @@ int main(int argc, char** argv) {
     };
     for (size_t i = 0; i < lines.size(); ++i)
         ok = put(command_lines / ("line-" + std::to_string(i)), arguments(lines[i])) && ok;
+    // Changes to the snapshot the target starts from (see snapshot_fuzz.cpp):
+    // a flag byte, then offsets and bytes; or a snapshot as it stands.
+    const std::vector<std::string> snapshot_inputs = {
+        std::string("\x00", 1),                               // the snapshot itself, design model
+        std::string("\x04", 1),                               // and full model
+        std::string("\x02\x7B\x00\x00\x00\x05", 6),            // the bank beyond the fourth, sealed
+        std::string("\x02\x20\x00\x00\x00\xFF", 6),            // the first section's length
+        std::string("\x00\x14\x00\x00\x00\x01", 6),            // the cartridge hash, CRC left
+        std::string("\x02\x14\x00\x00\x00\x01", 6),            // the cartridge hash, sealed
+        std::string("\x02\x00\x10\x00\x80\x00", 6),            // cut at 4 KiB, sealed
+        std::string("\x03QFSTATE\x1A\x01\x00\x00\x00", 13),     // a header alone
+    };
+    for (size_t i = 0; i < snapshot_inputs.size(); ++i)
+        ok = put(snapshots / ("changes-" + std::to_string(i)), snapshot_inputs[i]) && ok;
     if (!ok) std::fprintf(stderr, "make_seeds: cannot write the seeds into %s\n", argv[1]);
     return ok ? 0 : 1;
 }

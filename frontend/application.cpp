@@ -148,6 +148,9 @@ intptr_t main_window_proc(Window* window, Message message, uintptr_t wparam, int
         case command_fast_forward:
             fast_forward_command(window);
             return 0;
+        case command_mute:
+            mute_command(window);
+            return 0;
         case command_screenshot:
             screenshot_command();
             return 0;

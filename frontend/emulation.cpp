@@ -58,6 +58,7 @@ void pace(Pacer& pacer, uint32_t counter) {
         pacer.speed = speed;
     }
     Ticks deadline = pacer_deadline(pacer, now, counter);
+    if (speed == 1) deadline += sound_pacing_correction();
     if (deadline > now) sleep_while_set(run_event, deadline);
 }
 
@@ -122,6 +123,7 @@ void emulation_thread_main(Window* window) {
         record_pass_for_rewind();
         keep_flash_save(false);
         present_frame(window, rgb_frame, picture_x, picture_y, screen_width, screen_height);
+        play_pass_sound();
         pace(pacer, tick_counter);
     }
 }

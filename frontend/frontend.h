@@ -161,6 +161,18 @@ uint32_t rewind_step();
 // A newly opened cartridge starts with no past (called while the thread waits).
 void clear_rewind_history();
 
+// ---------------------------------------------------------------- sound
+
+extern std::atomic<int> audio_volume;   // percent, 0-100
+extern std::atomic<bool> audio_muted;
+// After a pass: the samples it made to the audio device.
+void play_pass_sound();
+// How much later than its due time the next pass should start, so that the
+// device's queue stays near its target.
+Ticks sound_pacing_correction();
+// Ctrl+M: sound off and on again.
+void mute_command(Window* window);
+
 // ------------------------------------------------------ full-screen output
 
 extern GXDisplayProperties display_properties;

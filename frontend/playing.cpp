@@ -83,6 +83,7 @@ void show_state(Window* window) {
     enable_menu_command(menu_bar, command_reset, rom_loaded);
     check_menu_command(menu_bar, command_fast_forward, fast_forward_locked);
     for (int c : {command_save_state, command_load_state}) enable_menu_command(menu_bar, c, rom_loaded);
+    check_menu_command(menu_bar, command_mute, audio_muted);
     if (emulation_paused)
         shell_set_status(paused_status);
     else if (emulation_running && rewind_held)

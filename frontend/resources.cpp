@@ -31,6 +31,7 @@ const Accelerator main_accelerators[] = {
     {accelerator_virtual_key | accelerator_control, 'Q', command_exit},
     {accelerator_virtual_key | accelerator_control, 'O', command_open_rom},
     {accelerator_virtual_key | accelerator_control, 'R', command_reset},
+    {accelerator_virtual_key | accelerator_control, 'M', command_mute},
     {accelerator_virtual_key, 'P', command_pause},
     {accelerator_virtual_key, key_pause, command_pause},
     {accelerator_virtual_key, function_key(12), command_screenshot},
@@ -56,6 +57,7 @@ const MenuItem emulation_items[] = {
     {"&Pause\tP", command_pause, {}},
     {"&Reset\tCtrl+R", command_reset, {}},
     {"&Fast forward\tTab", command_fast_forward, {}},
+    {"&Mute\tCtrl+M", command_mute, {}},
     {"", 0, {}},
     {"Screens&hot\tF12", command_screenshot, {}},
 };

@@ -41,6 +41,7 @@ constexpr int command_save_state = 40021;
 constexpr int command_load_state = 40022;
 constexpr int command_previous_slot = 40023;
 constexpr int command_next_slot = 40024;
+constexpr int command_mute = 40016;
 constexpr int dialog_ok = 1;
 
 // The Debug menu and the commands its windows send.

@@ -31,6 +31,7 @@ void DesktopSession::use_settings(const DesktopSettings& settings, bool keep) {
     fast_forward_cap = unsigned(settings_.fast_forward_cap);
     show_every_frame = settings_.every_frame != 0;
     hardware_choice = settings_.hardware != 0 ? HardwareProfile::full : HardwareProfile::design;
+    audio_volume = settings_.volume;
     std::array<int16_t, key_role_count> codes{};
     std::array<int, key_role_count> standard = DesktopSettings::default_keys();
     for (size_t role = 0; role < codes.size(); ++role)

@@ -76,6 +76,7 @@ const std::vector<SettingRow>& setting_rows() {
          &DesktopSettings::every_frame},
         {"emulation/hardware", "Hardware (from the next cartridge start)", SettingRow::choice,
          &DesktopSettings::hardware, {{"Design", 0}, {"Full", 1}}},
+        {"sound/volume", "Sound volume (%)", SettingRow::number, &DesktopSettings::volume, {}, 0, 100},
     };
     return rows;
 }

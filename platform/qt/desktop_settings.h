@@ -28,6 +28,7 @@ struct DesktopSettings {
     int fast_forward_cap = 4;   // times the console's speed; 0 unlimited
     int every_frame = 0;        // 1: 60 pictures a second instead of 30
     int hardware = 0;           // 1: the full hardware model from the next cartridge start
+    int volume = 100;           // percent of the full sound
     // Qt key codes and game-controller buttons, by console key role.
     std::array<int, key_role_count> keys = default_keys();
     std::array<int, key_role_count> pad_buttons = default_pad_buttons();

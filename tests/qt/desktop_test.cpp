@@ -189,8 +189,8 @@ TEST_F(DesktopTest, RunsTheDemoFromTheMenuAndStopsWithTheStopKey) {
     EXPECT_EQ(bar, QStringList({"&File", "&Emulation", "&State", "&Debug", "&About"}));
     EXPECT_EQ(menu_texts("File"), QStringList({"&Open ROM...\tCtrl+O", "&Run ROM", "Re&cent", "-", "&Settings...",
                                                "-", "E&xit\tCtrl+Q"}));
-    EXPECT_EQ(menu_texts("Emulation"), QStringList({"&Pause\tP", "&Reset\tCtrl+R", "&Fast forward\tTab", "-",
-                                                    "Screens&hot\tF12"}));
+    EXPECT_EQ(menu_texts("Emulation"), QStringList({"&Pause\tP", "&Reset\tCtrl+R", "&Fast forward\tTab",
+                                                    "&Mute\tCtrl+M", "-", "Screens&hot\tF12"}));
     EXPECT_EQ(menu_texts("State"), QStringList({"&Save state\tF2", "&Load state\tF4", "-", "&Previous slot\tF6",
                                                 "&Next slot\tF7"}));
     EXPECT_TRUE(pump_until([&] { return !action("Run ROM")->isEnabled(); })) << "nothing loaded yet";
@@ -288,6 +288,12 @@ TEST_F(DesktopTest, RunsTheDemoFromTheMenuAndStopsWithTheStopKey) {
     key(Qt::Key_R, true, Qt::ControlModifier);
     EXPECT_TRUE(pump_until([&] { return view()->note() == "Reset"; }));
     EXPECT_TRUE(pump_until([&] { return view()->note().isEmpty(); })) << "the note goes by itself";
+
+    // Ctrl+M mutes and unmutes, with a note and the menu's check.
+    key(Qt::Key_M, true, Qt::ControlModifier);
+    EXPECT_TRUE(pump_until([&] { return view()->note() == "Sound muted" && action("Mute")->isChecked(); }));
+    key(Qt::Key_M, true, Qt::ControlModifier);
+    EXPECT_TRUE(pump_until([&] { return view()->note() == "Sound on" && !action("Mute")->isChecked(); }));
 
     // The stop key: back to the white window with its menu bar.
     key(Qt::Key_Escape, true);

@@ -165,6 +165,8 @@ void clear_rewind_history();
 
 extern std::atomic<int> audio_volume;   // percent, 0-100
 extern std::atomic<bool> audio_muted;
+// Set by a backend that plays sound (the desktop's) before the thread starts.
+extern bool sound_device_wanted;
 // After a pass: the samples it made to the audio device.
 void play_pass_sound();
 // How much later than its due time the next pass should start, so that the

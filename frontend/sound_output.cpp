@@ -1,4 +1,5 @@
 // The desktop's sound: after each pass its samples go to the audio device,
+// when the backend wants one (the headless backend's runs stay silent),
 // at the volume setting, silent while muted, dropped while fast forward
 // runs. The device is opened at the first pass that makes sound (only the
 // full-hardware profile does), so the default model never touches it; a
@@ -12,6 +13,7 @@
 
 std::atomic<int> audio_volume = audio_full_volume;
 std::atomic<bool> audio_muted = false;
+bool sound_device_wanted = false;
 
 namespace {
 
@@ -22,7 +24,7 @@ std::vector<int16_t> pass_frames(sample_buffer_frames * sides);
 
 void play_pass_sound() {
     size_t frames = sound_take_samples(pass_frames.data(), sample_buffer_frames);
-    if (frames == 0) return;
+    if (frames == 0 || !sound_device_wanted) return;
     if (!device_tried) {
         device_tried = true;
         std::string error;

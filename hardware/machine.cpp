@@ -68,6 +68,10 @@ void begin_line(unsigned line) {
         check_alarm(host_local_time());
         line_clock().frame_done = true;
     }
+    // The front ends pace by the instruction ticks of the default model, 16
+    // to a line of the same length: a line here counts as many, so the
+    // desktop runs this model at the console's speed too.
+    tick_counter += ticks_per_line;
     full_sound_line();
 }
 

@@ -4,12 +4,13 @@
 // same instructions with the same registers and end with the same memory,
 // picture and snapshot. The second machine is once new and once dirtied by
 // a different run of the cartridge first, so that a record that is not
-// restored shows either way.
+// restored shows either way; and each runs once traced, once plain.
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "cart/cart.h"
+#include "cpu/cpu.h"
 #include "input/input.h"
 #include "snapshot/snapshot.h"
 #include "tests/support/machine.h"
@@ -80,6 +81,12 @@ void release_all() {
 }
 
 void start_machine(const std::string& rom) {
+    // What a new process starts with and neither start-up nor the reset
+    // sets: the clock, and the register banks the reset leaves alone.
+    cpu = CpuState{};
+    decode = DecodeContext{};
+    tick_counter = 0;
+    frame_counter = 0;
     ASSERT_TRUE(core_init());
     ASSERT_TRUE(load_cartridge(rom.c_str()));
     start_cartridge();
@@ -99,11 +106,13 @@ void run(const std::vector<Hold>& list, unsigned from, unsigned to) {
     }
 }
 
-// Passes first..last, traced.
-Outcome run_traced(unsigned first, unsigned last) {
+// The M passes after the snapshot. Traced, the frame driver runs its
+// watched loop; plain, its own (with the line cache), which a restore must
+// leave no stale rows in.
+Outcome run_after_snapshot(bool traced) {
     trace_hash = picture_hash = 0xCBF29CE484222325;
-    before_instruction_hook = hash_registers;
-    run(holds, first, last);
+    if (traced) before_instruction_hook = hash_registers;
+    run(holds, passes_before + 1, passes_before + passes_after);
     before_instruction_hook = nullptr;
     return {trace_hash, picture_hash, std::vector<uint8_t>(low_memory, low_memory + low_memory_size),
             std::vector<uint8_t>(rgb_frame, rgb_frame + rgb_frame_size), save_state()};
@@ -122,33 +131,44 @@ TEST_P(DeterminismTest, RestoredMachineRunsOnExactlyAsTheSavedOne) {
     std::string rom = shared_rom(GetParam());
     if (rom.empty()) GTEST_SKIP() << "no shared cartridge " << GetParam();
 
-    start_machine(rom);
-    run(holds, 1, passes_before);
-    std::vector<uint8_t> saved = save_state();
-    Outcome expected = run_traced(passes_before + 1, passes_before + passes_after);
-    core_release();
+    // The machine that is never restored, once plain and once traced.
+    Outcome expected[2];
+    std::vector<uint8_t> saved;
+    for (bool traced : {false, true}) {
+        start_machine(rom);
+        run(holds, 1, passes_before);
+        if (saved.empty()) saved = save_state();
+        ASSERT_TRUE(save_state() == saved) << "a run of the same passes gives the same machine";
+        expected[traced] = run_after_snapshot(traced);
+        core_release();
+    }
 
     for (bool dirty : {false, true}) {
-        const char* which = dirty ? "dirtied machine" : "new machine";
-        start_machine(rom);
-        if (dirty) {
-            run(other_holds, 1, 47);
+        for (bool traced : {false, true}) {
+            std::string which = std::string(dirty ? "dirtied machine" : "new machine") + (traced ? ", traced" : "");
+            start_machine(rom);
+            if (dirty) {
+                run(other_holds, 1, 47);
+                release_all();
+            }
+            std::string reason;
+            ASSERT_TRUE(load_state(saved, reason)) << reason;
+            // The keys are the player's, not the machine's: those held at the
+            // save are held again.
+            for (const Hold& h : holds)
+                if (h.from <= passes_before && passes_before <= h.to) press_button(h.button);
+            Outcome got = run_after_snapshot(traced);
+            const Outcome& want = expected[traced];
+            if (traced) {
+                EXPECT_EQ(got.trace, want.trace) << which << ": the instructions or registers differ";
+            }
+            EXPECT_EQ(got.pictures, want.pictures) << which << ": a picture on the way differs";
+            EXPECT_TRUE(got.ram == want.ram) << which << ": the memory differs";
+            EXPECT_TRUE(got.picture == want.picture) << which << ": the picture differs";
+            EXPECT_TRUE(got.snapshot == want.snapshot) << which << ": the final snapshots differ";
             release_all();
+            core_release();
         }
-        std::string reason;
-        ASSERT_TRUE(load_state(saved, reason)) << reason;
-        // The keys are the player's, not the machine's: those held at the
-        // save are held again.
-        for (const Hold& h : holds)
-            if (h.from <= passes_before && passes_before <= h.to) press_button(h.button);
-        Outcome got = run_traced(passes_before + 1, passes_before + passes_after);
-        EXPECT_EQ(got.trace, expected.trace) << which << ": the instructions or registers differ";
-        EXPECT_EQ(got.pictures, expected.pictures) << which << ": a picture on the way differs";
-        EXPECT_TRUE(got.ram == expected.ram) << which << ": the memory differs";
-        EXPECT_TRUE(got.picture == expected.picture) << which << ": the picture differs";
-        EXPECT_TRUE(got.snapshot == expected.snapshot) << which << ": the final snapshots differ";
-        release_all();
-        core_release();
     }
 }
 

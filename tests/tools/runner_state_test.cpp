@@ -65,6 +65,15 @@ TEST_P(RunnerSplitTest, RunSplitAtASnapshotEqualsTheRunInOnePiece) {
     EXPECT_TRUE(read_file(file("second.ram")) == read_file(file("whole.ram"))) << "the memory differs";
     EXPECT_TRUE(read_file(file("second.png")) == read_file(file("whole.png"))) << "the picture differs";
     EXPECT_EQ(second.out, whole.out) << "the registers differ";
+
+    // Untraced, the frame driver runs its own loop with the line cache.
+    Result plain = run(common + " --frames " + std::to_string(passes_after) + " --load-state " + snapshot +
+                       " --dump-ram " + file("plain.ram").string() + " --png " + file("plain.png").string() +
+                       press_options(passes_before + 1, passes_before + passes_after));
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_TRUE(read_file(file("plain.ram")) == read_file(file("whole.ram"))) << "untraced, the memory differs";
+    EXPECT_TRUE(read_file(file("plain.png")) == read_file(file("whole.png"))) << "untraced, the picture differs";
+    EXPECT_EQ(plain.out, whole.out) << "untraced, the registers differ";
 }
 
 std::string split_case_name(const ::testing::TestParamInfo<SplitCase>& info) {

@@ -2,13 +2,9 @@
 // written with zero sizes first and filled in by finish.
 #include "sound/wav_writer.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "sound/mixer.h"
@@ -22,7 +18,6 @@ constexpr uint16_t block_bytes = channel_count * bits_per_sample / 8;
 constexpr uint32_t header_bytes = 44;
 // The RIFF size field counts everything after itself in 32 bits.
 constexpr uint64_t max_data_bytes = 0xFFFFFFFFull - (header_bytes - 8);
-constexpr mode_t created_file_mode = 0644;
 
 using Header = std::array<uint8_t, header_bytes>;
 
@@ -50,49 +45,22 @@ Header header(uint32_t data_bytes) {
     return h;
 }
 
-template <typename Bytes>
-bool write_all(std::FILE* file, const Bytes& bytes) {
-    return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-}
-
 }  // namespace
 
-WavWriter::~WavWriter() { discard(); }
-
 bool WavWriter::open(const std::string& path, std::string& error) {
-    discard();
-    path_ = path;
-    std::filesystem::path target(path);
-    std::filesystem::path folder = target.parent_path();
-    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = mkstemp(name.data());
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    temp_path_ = name.data();
-    fchmod(fd, created_file_mode);
-    file_ = fdopen(fd, "wb");
-    if (!file_) {
-        error = std::strerror(errno);
-        close(fd);
-        discard();
-        return false;
-    }
     data_bytes_ = 0;
     failure_.clear();
-    if (!write_all(file_, header(0))) {
-        error = std::strerror(errno);
-        discard();
-        return false;
+    Header h = header(0);
+    open_ = file_.open(path) && file_.write(h.data(), h.size());
+    if (!open_) {
+        error = file_.error();
+        file_.discard();
     }
-    return true;
+    return open_;
 }
 
 bool WavWriter::append(const int16_t* frames, size_t count) {
-    if (!file_ || !failure_.empty()) return false;
+    if (!open_ || !failure_.empty()) return false;
     uint64_t bytes = uint64_t{count} * block_bytes;
     if (data_bytes_ + bytes > max_data_bytes) {
         failure_ = "the sound is longer than a WAV file can hold";
@@ -100,8 +68,8 @@ bool WavWriter::append(const int16_t* frames, size_t count) {
     }
     std::vector<uint8_t> out(bytes);
     for (size_t i = 0; i < count * channel_count; ++i) put16(&out[2 * i], static_cast<uint16_t>(frames[i]));
-    if (!write_all(file_, out)) {
-        failure_ = std::strerror(errno);
+    if (!file_.write(out.data(), out.size())) {
+        failure_ = file_.error();
         return false;
     }
     data_bytes_ += bytes;
@@ -109,29 +77,17 @@ bool WavWriter::append(const int16_t* frames, size_t count) {
 }
 
 bool WavWriter::finish(std::string& error) {
-    if (!file_) {
+    if (!open_) {
         error = "no file is open";
         return false;
     }
-    bool ok = failure_.empty();
-    if (ok) ok = std::fseek(file_, 0, SEEK_SET) == 0 && write_all(file_, header(static_cast<uint32_t>(data_bytes_)));
-    if (ok) ok = std::fflush(file_) == 0 && fsync(fileno(file_)) == 0;
-    if (!ok && failure_.empty()) failure_ = std::strerror(errno);
-    ok = std::fclose(file_) == 0 && ok;
-    file_ = nullptr;
-    if (ok && std::rename(temp_path_.c_str(), path_.c_str()) != 0) ok = false;
+    open_ = false;
+    Header h = header(static_cast<uint32_t>(data_bytes_));
+    bool ok = failure_.empty() && std::fseek(file_.stream(), 0, SEEK_SET) == 0 && file_.write(h.data(), h.size()) &&
+              file_.commit();
     if (!ok) {
-        error = failure_.empty() ? std::strerror(errno) : failure_;
-        discard();
-        return false;
+        error = !failure_.empty() ? failure_ : !file_.error().empty() ? file_.error() : "cannot seek to the header";
+        file_.discard();
     }
-    temp_path_.clear();
-    return true;
-}
-
-void WavWriter::discard() {
-    if (file_) std::fclose(file_);
-    file_ = nullptr;
-    if (!temp_path_.empty()) std::remove(temp_path_.c_str());
-    temp_path_.clear();
+    return ok;
 }

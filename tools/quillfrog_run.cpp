@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "cart/cart.h"
 #include "core/machine.h"
@@ -15,6 +16,8 @@
 #include "hardware/profile.h"
 #include "input/input.h"
 #include "snapshot/snapshot.h"
+#include "sound/sound.h"
+#include "sound/wav_writer.h"
 #include "timing/timing.h"
 #include "tools/png_writer.h"
 #include "tools/run_watch.h"
@@ -208,19 +211,33 @@ int main(int argc, char** argv) {
         return exit_output_failed;
     }
     if (options.print_report) start_report();
+    WavWriter wav;
+    if (!options.wav_path.empty() && !wav.open(options.wav_path, error)) {
+        complain(options.wav_path + ": cannot write: " + error);
+        return exit_output_failed;
+    }
 
     uint64_t passes = 0;
     uint64_t bounded = 0;
+    std::vector<int16_t> pass_sound(options.wav_path.empty() ? 0 : sample_buffer_frames * sides);
     while (passes < options.frames && !stop_signal) {
         apply_holds(options, ++passes);
         if (run_frame() == PassEnd::tick_bound) ++bounded;
         compose_frame();
         convert_frame();
+        if (!options.wav_path.empty())
+            wav.append(pass_sound.data(), sound_take_samples(pass_sound.data(), sample_buffer_frames));
     }
 
     int status = exit_run;
     if (!options.trace_path.empty() && !finish_trace(error)) {
         complain(options.trace_path + ": cannot write: " + error);
+        status = exit_output_failed;
+    }
+    // The sound, like the trace, is kept up to the last whole pass of a
+    // stopped run.
+    if (!options.wav_path.empty() && !wav.finish(error)) {
+        complain(options.wav_path + ": cannot write: " + error);
         status = exit_output_failed;
     }
     // A stopped run keeps its trace of whole passes; the picture, the

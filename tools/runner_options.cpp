@@ -82,6 +82,9 @@ void describe(CLI::App& app, RunnerOptions& o, RawOptions& raw) {
     app.add_option("--save-flash", o.save_flash_path,
                    "after the last pass, write what the game changed in its flash (needs --hardware full)")
         ->type_name("FILE");
+    app.add_option("--wav", o.wav_path,
+                   "write the whole run's sound as a 48 kHz 16-bit stereo WAV (needs --hardware full)")
+        ->type_name("FILE");
 }
 
 // A decimal count: digits only, no sign, no spaces.
@@ -196,6 +199,10 @@ bool check_values(const CLI::App& app, const RawOptions& raw, RunnerOptions& opt
             return false;
         }
     }
+    if (app.count("--wav") != 0 && options.hardware != HardwareProfile::full) {
+        error = "--wav: the sound hardware exists only with --hardware full";
+        return false;
+    }
     for (const std::string& text : raw.presses) {
         ButtonHold hold;
         if (!parse_hold(text, hold, error)) return false;
@@ -256,6 +263,7 @@ std::vector<RunFile> output_files(const RunnerOptions& options) {
         {"--trace", options.trace_path},
         {"--save-flash", options.save_flash_path},
         {"--save-state", options.save_state_path},
+        {"--wav", options.wav_path},
     };
     std::erase_if(files, [](const RunFile& f) { return f.path.empty(); });
     return files;

@@ -27,6 +27,7 @@ struct RunnerOptions {
     HardwareProfile hardware = HardwareProfile::design;
     std::string load_flash_path;   // full-hardware profile only
     std::string save_flash_path;
+    std::string wav_path;          // full-hardware profile only
     bool help = false;
     bool version = false;
     std::vector<ButtonHold> holds;

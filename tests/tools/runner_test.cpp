@@ -96,7 +96,7 @@ TEST_F(RunnerTest, HelpListsEveryOption) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     for (const char* option : {"ROM", "--frames", "--png", "--dump-ram", "--trace", "--regs", "--press", "--report",
-                               "--load-state", "--save-state", "--help", "--version"})
+                               "--load-state", "--save-state", "--wav", "--help", "--version"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 

@@ -223,7 +223,7 @@ void paint_window(Window* window, PaintContext* context) {
 void shutdown_core(Window* window) {
     // The thread may be inside a frame: it is halted and ended before any
     // memory it uses goes away.
-    detach_debugger();
+    detach_debugger(true);
     end_emulation_thread(window);
     keep_flash_save(true);
     kill_timer(window, pacing_timer_id);

@@ -127,7 +127,9 @@ void apply_edits() {
         std::lock_guard lock(request_mutex);
         pending.swap(edits);
     }
-    if (pending.empty()) return;
+    // With nothing to change, a stopped machine is still shown again: the
+    // views may have moved to other addresses.
+    if (pending.empty() && !stopped) return;
     with_emulation_held([&] {
         for (const Edit& e : pending) {
             if (e.memory) dbg::poke8(e.address, static_cast<uint8_t>(e.value));
@@ -212,16 +214,20 @@ bool debug_command(Window*, int command) {
     }
 }
 
-void detach_debugger() {
+void detach_debugger(bool ending) {
     if (!attached) return;
     with_emulation_held([] {
         before_instruction_hook = nullptr;
         the_debugger.resume();
     });
-    // One standing at a stop goes on as after Continue. Stopped with the game
-    // display closed, it goes on only for Run ROM, which opens the display
-    // again, or to end: the rest of its pass must then draw nothing.
-    if (stopped && emulation_running && !emulation_paused) set_event(run_event);
-    if (stopped && !emulation_running) display_properties = {};
     attached = false;
+    // One standing at a stop is inside a pass. It goes on as after Continue
+    // while the game runs; stopped with the game display closed it goes on
+    // only for Run ROM, which opens the display again, or to end, and the
+    // rest of its pass must then draw nothing.
+    if (ending || !emulation_running) {
+        if (stopped) display_properties = {};
+        return;
+    }
+    if (stopped && !emulation_paused) set_event(run_event);
 }

@@ -59,6 +59,7 @@ void debug_run_to(uint32_t address);   // the target of the next command_debug_r
 // ---- the user-interface thread
 // Handles the debug menu's and the views' commands; false for other commands.
 bool debug_command(Window* window, int command);
-// Removes the hook; the emulation goes on as if never stopped. Called before
-// the emulation thread ends.
-void detach_debugger();
+// Removes the hook; the emulation goes on as if never stopped. Before the
+// emulation thread ends (`ending`), one standing at a stop stays there and
+// draws nothing when it is let go to end.
+void detach_debugger(bool ending = false);

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/qt/debugger/debug_windows.h"
 #include "platform/qt/desktop_settings.h"
 #include "platform/qt/qt_backend.h"
 
@@ -36,6 +37,7 @@ public:
     void use_settings(const DesktopSettings& settings, bool keep);
     // Why a key cannot be a console button, or an empty text.
     static QString key_refusal(int qt_key);
+    DebugWindows& debug_windows() { return debug_windows_; }
 
     // Called on the Qt thread once the program has ended.
     std::function<void(int exit_code)> on_finished;
@@ -46,6 +48,7 @@ private:
 
     QtBackend backend_;
     DesktopSettings settings_;
+    DebugWindows debug_windows_;
     std::thread program_;
     std::atomic<bool> finished_ = false;
     std::atomic<int> exit_code_ = 0;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "sound/sound.h"
 #include "sound/wav_writer.h"
 #include "timing/timing.h"
+#include "tools/listing.h"
 #include "tools/png_writer.h"
 #include "tools/run_watch.h"
 #include "tools/runner_options.h"
@@ -192,6 +194,13 @@ int main(int argc, char** argv) {
         complain(options.rom + ": refused: " + refusal_text(cartridge_refusal));
         return exit_refused;
     }
+    if (options.disassemble) {
+        // A listing of the image as loaded; nothing runs.
+        bool listed = print_listing(options.disassemble_from, options.disassemble_to, error);
+        if (!listed) complain(error);
+        core_release();
+        return listed ? exit_run : exit_refused;
+    }
     select_hardware_profile(options.hardware);
     start_cartridge();
     // The runner has no display to open, so it assigns the buttons itself.
@@ -210,6 +219,7 @@ int main(int argc, char** argv) {
         complain(options.trace_path + ": cannot write: " + error);
         return exit_output_failed;
     }
+    if (options.trace_disassembly) add_disassembly_to_trace();
     if (options.print_report) start_report();
     WavWriter wav;
     if (!options.wav_path.empty() && !wav.open(options.wav_path, error)) {
@@ -220,13 +230,27 @@ int main(int argc, char** argv) {
     uint64_t passes = 0;
     uint64_t bounded = 0;
     std::vector<int16_t> pass_sound(options.wav_path.empty() ? 0 : sample_buffer_frames * sides);
+    set_breaks(options.breaks);
+    std::optional<uint32_t> stopped_at;
     while (passes < options.frames && !stop_signal) {
         apply_holds(options, ++passes);
-        if (run_frame() == PassEnd::tick_bound) ++bounded;
+        try {
+            if (run_frame() == PassEnd::tick_bound) ++bounded;
+        } catch (const BreakReached& reached) {
+            // The picture stays the one of the last whole pass.
+            stopped_at = reached.pc;
+            break;
+        }
         compose_frame();
         convert_frame();
         if (!options.wav_path.empty())
             wav.append(pass_sound.data(), sound_take_samples(pass_sound.data(), sample_buffer_frames));
+    }
+    if (stopped_at) {
+        char text[64];
+        std::snprintf(text, sizeof text, "stopped at the break at %06X in pass %llu", unsigned(*stopped_at),
+                      static_cast<unsigned long long>(passes));
+        complain(text);
     }
 
     int status = exit_run;
@@ -264,7 +288,7 @@ int main(int argc, char** argv) {
         core_release();
         return exit_signal_base + stop_signal;
     }
-    if (options.print_regs) print_registers();
+    if (options.print_regs || stopped_at) print_registers();
     if (options.print_report) {
         print_report(passes, bounded);
         // The default model's report stays as it always was; the other one names itself.

@@ -1,5 +1,6 @@
 #include "tools/run_watch.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "core/machine.h"
+#include "debug/machine_view.h"
 #include "timing/timing.h"
 #include "util/safe_file.h"
 
@@ -28,18 +30,41 @@ char* put_hex(char* out, uint32_t value, unsigned digits) {
     return out + digits + 1;
 }
 
+bool trace_with_disassembly = false;
+
 // PC SR XWA XBC XDE XHL XIX XIY XIZ XSP, the four bank registers of the
-// current bank, as they are before the instruction runs.
+// current bank, as they are before the instruction runs; with the
+// disassembly, two spaces and the instruction at PC follow.
 void trace_instruction() {
-    char line[96];
+    char line[96 + 2 + 64];
     char* out = line;
     unsigned b = cpu.rfp & 3;
     out = put_hex(out, cpu.pc & address_mask, 6);
     out = put_hex(out, cpu.sr, 4);
     for (uint32_t r : {cpu.xwa[b], cpu.xbc[b], cpu.xde[b], cpu.xhl[b], cpu.xix, cpu.xiy, cpu.xiz, cpu.xsp})
         out = put_hex(out, r, 8);
+    if (trace_with_disassembly) {
+        std::string text = dbg::disassemble_at(cpu.pc).text;
+        size_t n = std::min(text.size(), sizeof line - size_t(out - line) - 2);
+        out[-1] = ' ';
+        *out++ = ' ';
+        std::memcpy(out, text.data(), n);
+        out += n + 1;
+    }
     out[-1] = '\n';
     std::fwrite(line, 1, static_cast<size_t>(out - line), trace_file);
+}
+
+// ----------------------------------------------------------------- breaks
+
+std::vector<uint32_t> break_addresses;
+
+// Before every instruction while a trace is written or a break is set.
+void watch_instruction() {
+    uint32_t pc = cpu.pc & address_mask;
+    for (uint32_t address : break_addresses)
+        if (pc == address) throw BreakReached{pc};
+    if (trace_file) trace_instruction();
 }
 
 // ----------------------------------------------------------------- report
@@ -80,12 +105,19 @@ bool start_trace(const std::string& path, std::string& error) {
     trace_file = trace_output.stream();
     static char buffer[1 << 16];
     std::setvbuf(trace_file, buffer, _IOFBF, sizeof buffer);
-    before_instruction_hook = trace_instruction;
+    before_instruction_hook = watch_instruction;
     return true;
 }
 
+void add_disassembly_to_trace() { trace_with_disassembly = true; }
+
+void set_breaks(const std::vector<uint32_t>& addresses) {
+    break_addresses = addresses;
+    if (!break_addresses.empty()) before_instruction_hook = watch_instruction;
+}
+
 bool finish_trace(std::string& error) {
-    before_instruction_hook = nullptr;
+    if (break_addresses.empty()) before_instruction_hook = nullptr;
     trace_file = nullptr;
     if (!trace_output.commit()) {
         error = trace_output.error();

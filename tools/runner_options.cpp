@@ -25,6 +25,8 @@ struct RawOptions {
     std::string frames;
     std::string hardware;
     std::vector<std::string> presses;
+    std::vector<std::string> breaks;
+    std::string disassemble;
 };
 
 // The usage line first, then what the runner does, then the options.
@@ -85,6 +87,55 @@ void describe(CLI::App& app, RunnerOptions& o, RawOptions& raw) {
     app.add_option("--wav", o.wav_path,
                    "write the whole run's sound as a 48 kHz 16-bit stereo WAV (needs --hardware full)")
         ->type_name("FILE");
+    app.add_flag("--trace-disasm", o.trace_disassembly,
+                 "with --trace, each line followed by two spaces and the instruction at its PC");
+    app.add_option("--break", raw.breaks,
+                   "stop the run before the first instruction at ADDR (hexadecimal), print the registers "
+                   "and write the outputs; repeatable")
+        ->type_name("ADDR")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_option("--disassemble", raw.disassemble,
+                   "print the instructions of the image from FROM to TO (hexadecimal, 0x200000 onwards; "
+                   "without TO, to the end of the image) and exit without a run")
+        ->type_name("FROM[-TO]");
+}
+
+// A hexadecimal address, with or without 0x, of at most 24 bits.
+bool parse_address(std::string_view text, uint32_t& value) {
+    if (text.starts_with("0x") || text.starts_with("0X")) text.remove_prefix(2);
+    if (text.empty() || text.size() > 6) return false;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+bool parse_listing_range(const std::string& text, RunnerOptions& options, std::string& error) {
+    error = "--disassemble expects FROM[-TO] in hexadecimal, got '" + text + "'";
+    size_t dash = text.find('-');
+    if (!parse_address(std::string_view(text).substr(0, dash), options.disassemble_from)) return false;
+    if (dash != std::string::npos) {
+        uint32_t to = 0;
+        if (!parse_address(std::string_view(text).substr(dash + 1), to)) return false;
+        if (to < options.disassemble_from) {
+            error = "--disassemble: the end comes before the start in '" + text + "'";
+            return false;
+        }
+        options.disassemble_to = to;
+    }
+    options.disassemble = true;
+    return true;
+}
+
+// A listing is made instead of a run: the options of a run do not go with it.
+bool check_listing_alone(const CLI::App& app, std::string& error) {
+    for (const char* option : {"--frames", "--png", "--dump-ram", "--trace", "--regs", "--press", "--report",
+                               "--trace-disasm", "--break", "--load-flash", "--save-flash", "--wav"}) {
+        if (app.count(option) != 0) {
+            error = std::string("--disassemble lists the image without a run; ") + option + " does not go with it";
+            return false;
+        }
+    }
+    return true;
 }
 
 // A decimal count: digits only, no sign, no spaces.
@@ -207,6 +258,22 @@ bool check_values(const CLI::App& app, const RawOptions& raw, RunnerOptions& opt
         ButtonHold hold;
         if (!parse_hold(text, hold, error)) return false;
         options.holds.push_back(hold);
+    }
+    for (const std::string& text : raw.breaks) {
+        uint32_t address = 0;
+        if (!parse_address(text, address)) {
+            error = "--break expects a hexadecimal address, got '" + text + "'";
+            return false;
+        }
+        options.breaks.push_back(address);
+    }
+    if (options.trace_disassembly && options.trace_path.empty()) {
+        error = "--trace-disasm adds to the trace: it needs --trace";
+        return false;
+    }
+    if (app.count("--disassemble") != 0) {
+        if (!parse_listing_range(raw.disassemble, options, error)) return false;
+        if (!check_listing_alone(app, error)) return false;
     }
     return true;
 }

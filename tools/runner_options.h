@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,15 @@ struct RunnerOptions {
     bool help = false;
     bool version = false;
     std::vector<ButtonHold> holds;
+    // Each trace line followed by the instruction at its PC.
+    bool trace_disassembly = false;
+    // Addresses (24 bits) before which the run stops.
+    std::vector<uint32_t> breaks;
+    // A listing of the image from..to (inclusive, in the 0x200000 space)
+    // instead of a run; without a TO, to the end of the image.
+    bool disassemble = false;
+    uint32_t disassemble_from = 0;
+    std::optional<uint32_t> disassemble_to;
 };
 
 // Fills `options` from argv; false with a one-line reason in `error` when the

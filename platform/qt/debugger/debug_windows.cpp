@@ -16,6 +16,12 @@ void DebugWindow::closeEvent(QCloseEvent* event) {
 }
 
 DebugWindows::DebugWindows() {
+    refresh_timer_.setSingleShot(true);
+    refresh_timer_.setInterval(0);
+    QObject::connect(&refresh_timer_, &QTimer::timeout, [this] {
+        refresh_pending_ = false;
+        refresh();
+    });
     open_debug_view = [this](DebugView view) { post_to_gui([this, view] { open(view); }); };
     debug_snapshot_changed = [this] { snapshot_changed(); };
 }
@@ -47,10 +53,7 @@ void DebugWindows::open(DebugView view) {
 void DebugWindows::snapshot_changed() {
     // One refresh stands for every snapshot made before it runs.
     if (refresh_pending_.exchange(true)) return;
-    post_to_gui([this] {
-        refresh_pending_ = false;
-        refresh();
-    });
+    post_to_gui([this] { refresh_timer_.start(); });
 }
 
 void DebugWindows::refresh() {

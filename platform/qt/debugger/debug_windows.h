@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <array>
 #include <atomic>
@@ -41,5 +42,9 @@ private:
     void closed();
 
     std::array<QPointer<DebugWindow>, 5> windows_;
+    // Refreshes run from a timer, between the event loop's rounds, so that
+    // snapshots coming faster than the windows redraw never keep the loop
+    // from its other work.
+    QTimer refresh_timer_;
     std::atomic<bool> refresh_pending_ = false;
 };

@@ -56,7 +56,9 @@ QTableWidget* table(int rows, int columns, const QString& name) {
     t->setObjectName(name);
     t->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     t->verticalHeader()->setDefaultSectionSize(t->fontMetrics().height() + 4);
-    t->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Sized to the contents once they are there (sizing at every change
+    // would measure every cell at every refresh).
+    t->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     return t;
 }
 
@@ -69,7 +71,7 @@ void set_cell(QTableWidget* t, int row, int column, const QString& text, bool ed
     if (item->text() != text) item->setText(text);
     Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     if (editable) flags |= Qt::ItemIsEditable;
-    item->setFlags(flags);
+    if (item->flags() != flags) item->setFlags(flags);
 }
 
 // A cell's editor is open: the refresh leaves the table alone meanwhile.
@@ -246,6 +248,11 @@ void DebuggerWindow::refresh(const DebugSnapshot& s) {
     refresh_code(s);
     refresh_memory(s);
     refresh_breakpoints();
+    if (!sized_) {
+        sized_ = true;
+        for (QTableWidget* t : {banks_, registers_, code_, memory_}) t->resizeColumnsToContents();
+        code_->horizontalHeader()->setStretchLastSection(true);
+    }
     refreshing_ = false;
 }
 
@@ -264,8 +271,10 @@ void DebuggerWindow::refresh_registers(const DebugSnapshot& s) {
     flags_->setText(status_register_text(c.sr, c.interrupts_enabled));
     gate_->setChecked(c.interrupts_enabled);
     // The current bank's column is the one the instructions see.
-    for (int b = 0; b < 4; ++b)
-        banks_->horizontalHeaderItem(b)->setText(QString(b == (c.rfp & 3) ? "Bank %1 (current)" : "Bank %1").arg(b));
+    for (int b = 0; b < 4; ++b) {
+        QString header = QString(b == (c.rfp & 3) ? "Bank %1 (current)" : "Bank %1").arg(b);
+        if (banks_->horizontalHeaderItem(b)->text() != header) banks_->horizontalHeaderItem(b)->setText(header);
+    }
 }
 
 void DebuggerWindow::refresh_code(const DebugSnapshot& s) {
@@ -292,7 +301,9 @@ void DebuggerWindow::refresh_code(const DebugSnapshot& s) {
 void DebuggerWindow::refresh_memory(const DebugSnapshot& s) {
     if (editing(memory_)) return;
     for (int r = 0; r < memory_rows; ++r) {
-        memory_->setVerticalHeaderItem(r, new QTableWidgetItem(hex((s.memory_address + 16 * r) & address_mask, 6)));
+        QString address = hex((s.memory_address + 16 * r) & address_mask, 6);
+        if (!memory_->verticalHeaderItem(r) || memory_->verticalHeaderItem(r)->text() != address)
+            memory_->setVerticalHeaderItem(r, new QTableWidgetItem(address));
         for (int c = 0; c < memory_columns; ++c) set_cell(memory_, r, c, hex(s.memory[size_t(16 * r + c)], 2), true);
     }
 }

@@ -45,5 +45,6 @@ private:
     QLineEdit* memory_address_;
     QTableWidget* memory_;
     bool refreshing_ = false;
+    bool sized_ = false;
     std::vector<uint32_t> line_addresses_;   // of the disassembly's rows
 };

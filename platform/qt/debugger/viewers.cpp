@@ -155,7 +155,6 @@ PalettesWindow::PalettesWindow() {
     rows << "Back";
     table_->setVerticalHeaderLabels(rows);
     table_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(table_);
     resize(900, 620);
@@ -166,6 +165,7 @@ void PalettesWindow::refresh(const DebugSnapshot& s) {
         set_cell(table_, row, column, hex(word, 3));
         QTableWidgetItem* item = table_->item(row, column);
         QColor colour(QRgb(dbg::colour_of(word)));
+        if (item->background().style() != Qt::NoBrush && item->background().color() == colour) return;
         item->setBackground(colour);
         item->setForeground(colour.lightness() > 128 ? Qt::black : Qt::white);
     };

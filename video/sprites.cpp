@@ -51,6 +51,16 @@ void draw_sprite(unsigned tile, uint8_t attributes, unsigned x, unsigned y, uint
     }
 }
 
+// Whether any of the eight screen rows of a sprite at row y (mod 256) falls
+// in `rows`; always so for the whole screen.
+bool touches(RowRange rows, unsigned y) {
+    for (unsigned j = 0; j < 8; ++j) {
+        uint8_t row = static_cast<uint8_t>(y + j);
+        if (row >= rows.first && row < rows.end) return true;
+    }
+    return false;
+}
+
 void render_sprite_rows(RowRange rows) {
     uint8_t offset_x = low_memory[sprite_offset_x_register];
     uint8_t offset_y = low_memory[sprite_offset_y_register];
@@ -71,6 +81,7 @@ void render_sprite_rows(RowRange rows) {
         if (tile == 0 && x == 0 && y == 0 && palette == 0) continue;
         unsigned priority_code = (attributes >> priority_shift) & 3;
         if (priority_code == 0) continue;
+        if (!touches(rows, y + offset_y)) continue;
 
         draw_sprite(tile, attributes, x + offset_x, y + offset_y, static_cast<uint8_t>(4 * palette),
                     static_cast<uint8_t>(2 * priority_code), rows);

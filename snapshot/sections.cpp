@@ -9,6 +9,7 @@
 #include "cpu/cpu.h"
 #include "hardware/flash_section.h"
 #include "hardware/state_section.h"
+#include "sound/profile/state_section.h"
 #include "timing/timing.h"
 #include "video/video.h"
 
@@ -165,6 +166,8 @@ constexpr StateSection sections[] = {
      load_hardware_section, hardware_section_absent},
     {{'F', 'L', 'S', 'H'}, flash_section_length, save_flash_section, check_flash_section, load_flash_section,
      flash_section_absent},
+    {{'S', 'N', 'D', ' '}, sound_section_length, save_sound_section, check_sound_section, load_sound_section,
+     sound_section_absent},
 };
 
 }  // namespace

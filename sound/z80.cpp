@@ -115,6 +115,7 @@ static_assert(regIFF2 + 1 == z80_register_count);
 
 Z80Registers z80_save_registers() {
     Z80Registers r{};
+    if (!context) return r;
     for (unsigned i = 0; i < z80_register_count; ++i) r.value[i] = z80ex_get_reg(context, static_cast<Z80_REG_T>(i));
     r.halted = z80ex_doing_halt(context) != 0;
     return r;
@@ -124,6 +125,7 @@ Z80Registers z80_save_registers() {
 // Z80 sits on its HALT: running that HALT once (its time not counted, R put
 // back) halts it again, so an interrupt then returns past it.
 void z80_restore_registers(const Z80Registers& registers) {
+    if (!context) return;
     z80ex_reset(context);
     auto set_all = [&registers] {
         for (unsigned i = 0; i < z80_register_count; ++i)

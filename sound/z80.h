@@ -25,5 +25,7 @@ struct Z80Registers {
     uint16_t value[z80_register_count];   // in libz80ex's register order, AF first
     bool halted;                          // waiting in the HALT at PC
 };
+// Without a Z80 (the default model never creates one) they are all 0 and
+// a restore does nothing.
 Z80Registers z80_save_registers();
 void z80_restore_registers(const Z80Registers& registers);

@@ -267,7 +267,7 @@ TEST_F(SnapshotTest, LayoutIsLittleEndianWithFixedSize) {
     std::vector<Section> sections = sections_of(s);
     std::vector<std::string> tags;
     for (const Section& section : sections) tags.push_back(section.tag);
-    EXPECT_EQ(tags, (std::vector<std::string>{"CPU ", "DECO", "CLCK", "MODE", "RAM ", "PICT", "PRIO", "HARD", "FLSH"}));
+    EXPECT_EQ(tags, (std::vector<std::string>{"CPU ", "DECO", "CLCK", "MODE", "RAM ", "PICT", "PRIO", "HARD", "FLSH", "SND "}));
     const Snapshot& regs = find(sections, "CPU ")->payload;
     EXPECT_EQ(get32(regs, 4 * (4 * 2 + 0)), cpu.xwa[2]) << "bank 2's XWA after banks 0 and 1";
     EXPECT_EQ(get32(regs, 64), 0x4000u) << "XIX";

@@ -10,6 +10,7 @@
 #include "core/machine.h"
 #include "hardware/profile.h"
 #include "input/input.h"
+#include "snapshot/snapshot.h"
 #include "sound/sound.h"
 #include "tests/sound/spectrum.h"
 #include "tests/support/machine.h"
@@ -30,6 +31,21 @@ protected:
     void TearDown() override {
         select_hardware_profile(HardwareProfile::design);
         MachineTest::TearDown();
+    }
+
+    // The runner's loop for `count` passes from where the machine stands,
+    // with every sample made.
+    Recording passes_from_here(unsigned count) {
+        Recording out;
+        std::vector<int16_t> chunk(sample_buffer_frames * sides);
+        for (unsigned pass = 0; pass < count; ++pass) {
+            run_frame();
+            compose_frame();
+            convert_frame();
+            size_t n = sound_take_samples(chunk.data(), sample_buffer_frames);
+            out.insert(out.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n * sides));
+        }
+        return out;
     }
 
     // The runner's loop, with A held from pass `press_from` for 10 passes
@@ -71,6 +87,23 @@ TEST_F(CartridgeSoundTest, MusicPlaysAndNextBgmChangesIt) {
     Recording after_pressed(at(pressed, press_pass + 20), pressed.end());
     EXPECT_NE(after_plain, after_pressed);
     EXPECT_GT(rms(side_of(after_pressed, side_left)), 500);
+}
+
+// A snapshot taken while the music plays restores the Z80, the chip and
+// the clock with the rest: the sound after it is the same again.
+TEST_F(CartridgeSoundTest, SnapshotRestoresTheSound) {
+    std::string rom = shared_rom("PSGLIB_TEST.ngp");
+    if (rom.empty()) GTEST_SKIP() << "shared cartridges absent";
+    ASSERT_TRUE(load_cartridge(rom.c_str()));
+    start_cartridge();
+    passes_from_here(100);
+    std::vector<uint8_t> snapshot = save_state();
+    Recording first = passes_from_here(60);
+    std::string reason;
+    ASSERT_TRUE(load_state(snapshot, reason)) << reason;
+    Recording again = passes_from_here(60);
+    EXPECT_GT(rms(side_of(first, side_left)), 500);
+    EXPECT_EQ(first, again);
 }
 
 }  // namespace

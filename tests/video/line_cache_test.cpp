@@ -1,0 +1,121 @@
+// The line cache of the scanline clock: whatever changes the maps, tiles or
+// registers (the program through the bus, the BIOS, or a write straight into
+// memory between passes), the rows after a pass are the ones a pass without
+// the cache draws. The reference is the same run with a watcher hook set,
+// since a watched pass always draws.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "tests/support/asm.h"
+#include "tests/support/asm_first_byte.h"
+#include "tests/support/asm_memory.h"
+#include "tests/support/machine.h"
+#include "timing/timing.h"
+#include "video/video.h"
+
+using namespace asm900;
+
+namespace {
+
+constexpr uint16_t glyph_a = 0x41;   // the system font's tile for 'A'
+
+struct Rows {
+    std::vector<uint8_t> screen, depth;
+};
+
+Rows visible_rows() {
+    size_t size = size_t{visible_lines} * line_pitch;
+    return {std::vector<uint8_t>(line_screen, line_screen + size),
+            std::vector<uint8_t>(priority_buffer, priority_buffer + size)};
+}
+
+void fill_map(uint32_t map, uint16_t entry) {
+    for (uint32_t a = map; a < map + 0x800; a += 2) store16(low_memory + a, entry);
+}
+
+struct Scenario {
+    const char* name;
+    Program program;
+    std::function<void()> setup;                // after the load
+    std::function<void(unsigned pass)> between; // after each pass but the last
+};
+
+class LineCacheTest : public MachineTest {
+protected:
+    void TearDown() override {
+        after_step_hook = nullptr;
+        MachineTest::TearDown();
+    }
+
+    Rows run(const Scenario& s, bool watched, unsigned passes) {
+        load(s.program);
+        tick_counter = 0;   // the same clock phase in both runs
+        s.setup();
+        void (*no_op)() = [] {};
+        after_step_hook = watched ? no_op : nullptr;
+        for (unsigned pass = 0; pass < passes; ++pass) {
+            run_frame();
+            if (pass + 1 < passes) s.between(pass);
+        }
+        after_step_hook = nullptr;
+        return visible_rows();
+    }
+};
+
+TEST_F(LineCacheTest, RowsEqualThoseOfAPassWithoutTheCache) {
+    Program counting;   // a tile byte counts up all the time
+    counting << inc(1, abs16(tile_memory + 16 * 1)) << jr(Cond::T, -6);
+    Program idle;
+    idle << jr(Cond::T, -2);
+    Program font;       // the idle loop, then the BIOS writes the system font
+    font << jr(Cond::T, -2) << swi(1) << jr(Cond::T, -2);
+
+    auto tiles_of_one = [] {
+        fill_map(plane1_map, 1);
+        fill_map(plane2_map, 0x8201);   // mirrored, palette 1
+        std::memset(low_memory + tile_memory + 16, 0x1B, 16);
+    };
+    const Scenario scenarios[] = {
+        {"the program changes a tile between lines", counting, tiles_of_one, [](unsigned) {}},
+        {"a tile written straight into memory between passes", idle, tiles_of_one,
+         [](unsigned pass) { low_memory[tile_memory + 16 + 2 * (pass % 8)] ^= 0xC3; }},
+        {"a map entry written straight into memory between passes", idle, tiles_of_one,
+         [](unsigned pass) { store16(low_memory + plane1_map + 64 * (pass % 19), 0x4000); }},
+        {"scroll, order and background registers between passes", idle, tiles_of_one,
+         [](unsigned pass) {
+             low_memory[plane1_scroll_x_register] = static_cast<uint8_t>(3 * pass);
+             low_memory[plane2_scroll_y_register] = static_cast<uint8_t>(5 * pass);
+             low_memory[plane_order_register] ^= plane2_front_bit;
+             low_memory[background_register] = static_cast<uint8_t>(0x80 | pass);
+         }},
+        {"a plane hidden between passes", idle, tiles_of_one,
+         [](unsigned pass) { settings.show_plane2 = pass % 2; }},
+        {"the BIOS sets the font in the middle of a pass", font,
+         [] { fill_map(plane1_map, glyph_a); },
+         [](unsigned pass) {
+             if (pass != 4) return;                 // so that it happens in the last pass
+             cpu.pc = 0x200042;                     // the SWI 1
+             cpu.xwa[3] = 0x0500;                   // RW3 = 5: the font service
+         }},
+    };
+    for (const Scenario& s : scenarios) {
+        SCOPED_TRACE(s.name);
+        settings.show_plane2 = 1;
+        Rows cached = run(s, false, 6);
+        settings.show_plane2 = 1;
+        Rows drawn = run(s, true, 6);
+        for (size_t i = 0; i < cached.screen.size(); ++i)
+            if (cached.screen[i] != drawn.screen[i] || cached.depth[i] != drawn.depth[i]) {
+                ADD_FAILURE() << "first difference at row " << i / line_pitch << ", column " << i % line_pitch;
+                break;
+            }
+        EXPECT_NE(std::count(drawn.screen.begin(), drawn.screen.end(), 0), ptrdiff_t(drawn.screen.size()))
+            << "the scenario draws something";
+    }
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -251,6 +252,13 @@ void DebuggerWindow::refresh(const DebugSnapshot& s) {
     if (!sized_) {
         sized_ = true;
         for (QTableWidget* t : {banks_, registers_, code_, memory_}) t->resizeColumnsToContents();
+        // Registers and memory show every column without scrolling.
+        for (QTableWidget* t : {banks_, registers_, memory_}) {
+            int width = t->verticalHeader()->sizeHint().width() + 2 * t->frameWidth() +
+                        t->verticalScrollBar()->sizeHint().width();
+            for (int c = 0; c < t->columnCount(); ++c) width += t->columnWidth(c);
+            t->setMinimumWidth(width);
+        }
         code_->horizontalHeader()->setStretchLastSection(true);
     }
     refreshing_ = false;

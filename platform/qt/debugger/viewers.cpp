@@ -76,7 +76,9 @@ void CharactersWindow::refresh(const DebugSnapshot& s) {
 PlanesWindow::PlanesWindow() {
     setObjectName("planes");
     setWindowTitle("Scroll planes");
-    auto* layout = new QHBoxLayout(this);
+    auto* layout = new QVBoxLayout(this);
+    auto* pictures = new QHBoxLayout;
+    layout->addLayout(pictures);
     for (int p = 0; p < 2; ++p) {
         auto* column = new QVBoxLayout;
         scroll_[p] = new QLabel;
@@ -86,11 +88,9 @@ PlanesWindow::PlanesWindow() {
         column->addWidget(scroll_[p]);
         column->addWidget(planes_[p]);
         column->addStretch();
-        layout->addLayout(column);
+        pictures->addLayout(column);
     }
-    auto* legend = new QLabel("Yellow: the screen at the scroll position. Cyan: the window.");
-    legend->setWordWrap(true);
-    layout->addWidget(legend);
+    layout->addWidget(new QLabel("Yellow: the screen at the scroll position. Cyan: the window."));
 }
 
 void PlanesWindow::refresh(const DebugSnapshot& s) {

@@ -171,9 +171,13 @@ RETRO_API void retro_init() {
 
 RETRO_API void retro_deinit() {
     std::vector<uint8_t>().swap(snapshot);
-    select_hardware_profile(HardwareProfile::design);
-    sound_release();
-    if (machine_ready) core_release();
+    if (machine_ready) {
+        // The profile's bus routing is taken away while the memory it
+        // routes to is still there.
+        select_hardware_profile(HardwareProfile::design);
+        sound_release();
+        core_release();
+    }
     machine_ready = false;
     cartridge_loaded = false;
 }

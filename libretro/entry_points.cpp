@@ -172,10 +172,9 @@ RETRO_API void retro_init() {
 RETRO_API void retro_deinit() {
     std::vector<uint8_t>().swap(snapshot);
     if (machine_ready) {
-        // The profile's bus routing is taken away while the memory it
-        // routes to is still there.
+        // The profile's bus routing and its sound processor are taken away
+        // while the memory they reach is still there.
         select_hardware_profile(HardwareProfile::design);
-        sound_release();
         core_release();
     }
     machine_ready = false;

@@ -79,6 +79,7 @@ void CoreHost::run(const PadInput& pad) {
     pad_ = pad;
     polls_this_run = 0;
     audio_frames_this_run = 0;
+    audio_hash_this_run = 0;
     api_.run();
 }
 
@@ -185,8 +186,10 @@ void CoreHost::audio_sample(int16_t left, int16_t right) {
 
 size_t CoreHost::audio_batch(const int16_t* data, size_t frames) {
     current->audio_frames_this_run += frames;
-    for (size_t i = 0; i < 2 * frames; ++i)
+    for (size_t i = 0; i < 2 * frames; ++i) {
         if (data[i] != 0) current->audio_silent = false;
+        current->audio_hash_this_run = (current->audio_hash_this_run ^ uint16_t(data[i])) * 0x100000001B3;
+    }
     return frames;
 }
 

@@ -59,6 +59,7 @@ public:
     bool av_info_changed = false;
     unsigned polls_this_run = 0;
     size_t audio_frames_this_run = 0;
+    uint64_t audio_hash_this_run = 0;   // of the samples, in order
     bool audio_silent = true;
     unsigned width = 0, height = 0;
     size_t pitch = 0;

@@ -321,12 +321,19 @@ TEST_F(LibretroTest, ResetReloadAndReinitStartTheCartridgeAfresh) {
 }
 
 // A state taken after 100 runs, restored after 100 more, gives the same
-// 100 pictures again, in both hardware models; every state of a cartridge has one size, as
+// 100 pictures and sounds again, in both hardware models; every state of a cartridge has one size, as
 // run-ahead and rewind need; a state that does not fit is refused and
 // changes nothing.
 TEST_F(LibretroTest, RestoredStateRunsTheSamePicturesAgain) {
-    for (const char* hardware : {"design", "full"}) {
-        std::string race = shared_rom("POCKETRACE.ngp");
+    // The racing game moves its pictures; the sound library's test plays
+    // music in the full model.
+    struct StateCase {
+        const char* hardware;
+        const char* cartridge;
+    };
+    for (const StateCase& c : {StateCase{"design", "POCKETRACE.ngp"}, StateCase{"full", "PSGLIB_TEST.ngp"}}) {
+        const char* hardware = c.hardware;
+        std::string race = shared_rom(c.cartridge);
         std::string sample = shared_rom("SAMPLE_CC900.ngp");
         if (race.empty() || sample.empty()) GTEST_SKIP() << "shared cartridges not found";
         SCOPED_TRACE(hardware);
@@ -345,17 +352,25 @@ TEST_F(LibretroTest, RestoredStateRunsTheSamePicturesAgain) {
         std::vector<uint8_t> state = host.serialize();
         ASSERT_EQ(state.size(), size);
         std::vector<std::vector<uint8_t>> pictures;
+        std::vector<uint64_t> sounds;
         for (uint64_t run = 101; run <= 200; ++run) {
             host.run(pad_at(run));
             pictures.push_back(host.frame);
+            sounds.push_back(host.audio_hash_this_run);
         }
         EXPECT_EQ(host.serialize_size(), size) << "the size changed while running";
-        EXPECT_NE(pictures.front(), pictures.back()) << "the pictures do not move, so they test nothing";
+        bool pictures_move = false, sound_changes = false;
+        for (size_t i = 1; i < pictures.size(); ++i) {
+            pictures_move = pictures_move || pictures[i] != pictures[0];
+            sound_changes = sound_changes || sounds[i] != sounds[0];
+        }
+        EXPECT_TRUE(pictures_move || sound_changes) << "nothing changes, so the runs test nothing";
 
         ASSERT_TRUE(host.unserialize(state));
         for (uint64_t run = 101; run <= 200; ++run) {
             host.run(pad_at(run));
             ASSERT_EQ(host.frame, pictures[run - 101]) << "run " << run << " after the restore";
+            ASSERT_EQ(host.audio_hash_this_run, sounds[run - 101]) << "sound of run " << run << " after the restore";
         }
 
         // Refused states: the machine goes on as if they had not been offered.
@@ -368,6 +383,7 @@ TEST_F(LibretroTest, RestoredStateRunsTheSamePicturesAgain) {
         for (uint64_t run = 101; run <= 110; ++run) {
             host.run(pad_at(run));
             ASSERT_EQ(host.frame, pictures[run - 101]) << "run " << run << " after the refused states";
+            ASSERT_EQ(host.audio_hash_this_run, sounds[run - 101]) << "sound of run " << run << " after the refused states";
         }
     }
 }

@@ -11,6 +11,7 @@
 #include "video/video.h"
 
 DesktopSession::DesktopSession(const InstanceSocket& instance_socket) : backend_(instance_socket) {
+    sound_device_wanted = true;
     start_gui_queue();
     if (const Bitmap* icon = load_icon(&program_resources, icon_application))
         backend_.window().setWindowIcon(QIcon(QPixmap::fromImage(image_of(*icon))));

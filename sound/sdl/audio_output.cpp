@@ -30,6 +30,9 @@ std::vector<int16_t> scratch;
 
 bool audio_open(std::string& error) {
     if (device) return true;
+    // SDL would otherwise take SIGINT and SIGTERM for its own quit event,
+    // which nobody here reads: the program would no longer stop on them.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return false;

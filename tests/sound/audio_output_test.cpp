@@ -3,6 +3,7 @@
 // harmless no-op.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -69,6 +70,12 @@ TEST(AudioOutput, DummyDeviceTakesThePasses) {
     std::string error;
     ASSERT_TRUE(audio_open(error)) << error;
     EXPECT_TRUE(audio_is_open());
+    // The program still stops on SIGINT and SIGTERM: SDL took neither.
+    for (int signal_number : {SIGINT, SIGTERM}) {
+        struct sigaction now {};
+        sigaction(signal_number, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, SIG_DFL) << signal_number;
+    }
     std::vector<int16_t> frames(2 * sample_buffer_frames, 1000);
     // More than a pass can hold is cut, not read past.
     audio_play(frames.data(), sample_buffer_frames + 10, 40, false);

@@ -225,6 +225,9 @@ void detach_debugger(bool ending) {
     // while the game runs; stopped with the game display closed it goes on
     // only for Run ROM, which opens the display again, or to end, and the
     // rest of its pass must then draw nothing.
+    // The program's end ends its debugging: a program started afresh in the
+    // same process starts without breakpoints.
+    if (ending) the_debugger.clear_breakpoints();
     if (ending || !emulation_running) {
         if (stopped) display_properties = {};
         return;

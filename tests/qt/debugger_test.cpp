@@ -128,15 +128,31 @@ TEST_F(DebuggerWindowTest, BreakpointStepRegisterEditAndContinue) {
     ASSERT_TRUE(pump_until([&] { return snapshot()->cpu.xde[2] == 0x12345678; }));
     EXPECT_TRUE(snapshot()->stopped);
 
+    // A memory byte edited in the hex view, at an address typed in.
+    auto* memory_address = find<QLineEdit>("memory_address");
+    memory_address->setText("5F00");
+    memory_address->returnPressed();
+    auto* memory = find<QTableWidget>("memory");
+    ASSERT_TRUE(pump_until([&] { return memory->verticalHeaderItem(0)->text() == "005F00"; }));
+    memory->item(0, 1)->setText("A5");
+    ASSERT_TRUE(pump_until([&] { return snapshot()->ram[0x5F01] == 0xA5 && snapshot()->memory[1] == 0xA5; }));
+
     // Continue: the demo runs to its next vertical blank and stops there again.
     find<QPushButton>("continue")->click();
     ASSERT_TRUE(pump_until([&] { return snapshot()->stopped && snapshot()->cpu.pc == handler; }));
     EXPECT_EQ(snapshot()->cpu.xde[2], 0x12345678u);   // the edit stayed in the machine
 
-    // Cleared by clicking its column, Continue runs on for good.
+    // Cleared by clicking its column.
     ASSERT_TRUE(pump_until([&] { return code->item(0, 1)->text().toUInt(nullptr, 16) == handler; }));
     code->cellClicked(0, 0);
     EXPECT_EQ(find<QListWidget>("breakpoints")->count(), 0);
+
+    // Step pass: on to the first instruction of the next pass.
+    uint32_t stepped_pass = snapshot()->pass;
+    find<QPushButton>("step_pass")->click();
+    ASSERT_TRUE(pump_until([&] { return snapshot()->stopped && snapshot()->reason == dbg::StopReason::pass; }));
+    EXPECT_EQ(snapshot()->pass, stepped_pass + 1);
+
     uint32_t pass = snapshot()->pass;
     find<QPushButton>("continue")->click();
     ASSERT_TRUE(pump_until([&] { return snapshot()->pass > pass + 1 && !snapshot()->stopped; }));

@@ -1,8 +1,9 @@
 // The debugger window end to end under Qt's offscreen platform: with the
 // demo running, a breakpoint typed into the window stops the emulation at
 // the vertical-blank handler, a step moves it one instruction on, a
-// register edited in the window changes the machine, and Continue lets the
-// demo run again.
+// register and a memory byte edited in the window change the machine,
+// Continue runs to the next stop, Step pass to the next pass, and the demo
+// runs again.
 #include <gtest/gtest.h>
 
 #include <QApplication>

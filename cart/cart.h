@@ -47,6 +47,13 @@ extern CartridgeRefusal cartridge_refusal;
 // "the file is empty" and so on; "" for none.
 const char* refusal_text(CartridgeRefusal refusal);
 
+// The loaded cartridge's title from its header, trimmed, or the file name
+// of `path` when the header has none.
+std::string cartridge_title(const std::string& path);
+// TITLE-HASH: that title made a plain file name, and the image's identity
+// hash in 16 hexadecimal digits, so two cartridges never share a file.
+std::string cartridge_file_stem(const std::string& path);
+
 // The file dialog's name (UTF-16); converted to UTF-8 before loading. False
 // when the name holds a lone surrogate or the image cannot be loaded.
 bool open_cartridge(const char16_t* path);

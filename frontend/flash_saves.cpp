@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "cart/cart.h"
 #include "frontend/frontend.h"
 #include "hardware/flash.h"
 #include "hardware/flash_save.h"
@@ -51,7 +52,7 @@ void write_now() {
 std::string flash_save_path() {
     std::string folder = user_data_folder();
     if (folder.empty()) return {};
-    return (fs::path(folder) / "saves" / (cartridge_file_stem() + ".flash")).string();
+    return (fs::path(folder) / "saves" / (cartridge_file_stem(rom_path) + ".flash")).string();
 }
 
 void take_up_flash_save() {

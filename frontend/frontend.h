@@ -107,9 +107,6 @@ void take_up_preferences();
 void screenshot_command();
 // $XDG_PICTURES_DIR/quillfrog, or ~/Pictures/quillfrog without it.
 std::string screenshot_folder();
-// The cartridge's title from its header, or the file's name when the
-// header has none.
-std::string cartridge_title(const std::string& path);
 // The title, the commands that can be chosen and the status over the
 // picture, as the state now is.
 void show_state(Window* window);
@@ -129,10 +126,6 @@ extern std::atomic<bool> machine_restored;
 // $XDG_DATA_HOME/quillfrog (absolute), else ~/.local/share/quillfrog;
 // empty without a home folder.
 std::string user_data_folder();
-// TITLE-HASH: the loaded cartridge's title made a plain file name, and its
-// identity hash in 16 hexadecimal digits, so two cartridges never share a
-// file.
-std::string cartridge_file_stem();
 // states/TITLE-HASH.stateN in the data folder; empty without one.
 std::string state_slot_path(unsigned slot);
 // saves/TITLE-HASH.flash in the data folder: the game's flash save in the

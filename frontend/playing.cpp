@@ -19,8 +19,6 @@ constexpr std::string_view paused_status = "Paused";
 constexpr std::string_view fast_forward_status = ">>";
 constexpr std::string_view rewind_status = "<<";
 
-bool printable(char c) { return c >= 0x20 && c <= 0x7E; }
-
 }  // namespace
 
 void pause_command(Window* window) {
@@ -62,16 +60,6 @@ void reset_command(Window* window) {
 void fast_forward_command(Window* window) {
     fast_forward_locked = !fast_forward_locked;
     show_state(window);
-}
-
-std::string cartridge_title(const std::string& path) {
-    // The title field is padded with spaces or zeros; anything unprintable
-    // ends it.
-    std::string title;
-    for (const char* c = cartridge_info.game_title; *c && printable(*c); ++c) title += *c;
-    size_t first = title.find_first_not_of(' ');
-    if (first == std::string::npos) return std::filesystem::path(path).filename().string();
-    return title.substr(first, title.find_last_not_of(' ') - first + 1);
 }
 
 void show_state(Window* window) {

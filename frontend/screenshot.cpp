@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "cart/cart.h"
 #include "frontend/frontend.h"
 #include "video/video.h"
 

@@ -1,7 +1,6 @@
 // State slots and rewind: ten numbered snapshots per cartridge in the
 // user's data folder, saved and loaded between passes, and a history of
 // the last passes that Backspace steps back through while held.
-#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,20 +26,6 @@ namespace {
 // clears it only while the thread waits.
 RewindHistory rewind_history;
 
-// Anything but letters, digits, space, dot, dash and underscore becomes an
-// underscore, and so does a leading dot, so a title is always one plain
-// file name.
-std::string file_name_part(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' ||
-                     c == '.' || c == '-' || c == '_';
-        out += plain ? c : '_';
-    }
-    if (!out.empty() && out[0] == '.') out[0] = '_';
-    return out;
-}
-
 std::string slot_text(unsigned slot) { return std::to_string(slot); }
 
 // Runs `work` with the emulation thread at its wait, and lets it go on
@@ -64,16 +49,10 @@ std::string user_data_folder() {
     return (fs::path(home) / ".local" / "share" / "quillfrog").string();
 }
 
-std::string cartridge_file_stem() {
-    char hash[17];
-    std::snprintf(hash, sizeof hash, "%016" PRIX64, cartridge_hash);
-    return file_name_part(cartridge_title(rom_path)) + "-" + hash;
-}
-
 std::string state_slot_path(unsigned slot) {
     std::string folder = user_data_folder();
     if (folder.empty()) return {};
-    return (fs::path(folder) / "states" / (cartridge_file_stem() + ".state" + slot_text(slot))).string();
+    return (fs::path(folder) / "states" / (cartridge_file_stem(rom_path) + ".state" + slot_text(slot))).string();
 }
 
 void save_state_command(Window* window) {

@@ -124,7 +124,7 @@ TEST_F(StateSlotsTest, SlotsAreSavedAndLoadedInTheDataFolderWithTheirNotes) {
     open_counting_and_run();
     key_down(function_key(2));
     EXPECT_EQ(last_note(), "State 0 saved");
-    fs::path slot0 = home / "data" / "quillfrog" / "states" / (cartridge_file_stem() + ".state0");
+    fs::path slot0 = home / "data" / "quillfrog" / "states" / (cartridge_file_stem(rom_path) + ".state0");
     EXPECT_EQ(state_slot_path(0), slot0.string());
     ASSERT_TRUE(fs::is_regular_file(slot0));
     std::vector<uint8_t> saved = [&] {

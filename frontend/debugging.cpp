@@ -8,6 +8,7 @@
 #include "debug/machine_view.h"
 #include "frontend/frontend.h"
 #include "frontend/resources.h"
+#include "hardware/machine.h"
 #include "timing/timing.h"
 
 std::function<void(DebugView)> open_debug_view;
@@ -51,6 +52,7 @@ void publish(dbg::StopReason reason) {
     s->stopped = reason != dbg::StopReason::none;
     s->reason = reason;
     s->status.assign(status_text, strnlen(status_text, status_text_size));
+    s->notice = full_hardware_notice();
     s->ram.assign(low_memory, low_memory + low_memory_size);
     s->code_address = (follow_pc ? cpu.pc : code_anchor.load()) & address_mask;
     for (unsigned i = 0; i < s->code.size(); ++i) s->code[i] = dbg::peek8(s->code_address + i);

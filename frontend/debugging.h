@@ -26,6 +26,7 @@ struct DebugSnapshot {
     bool stopped = false;                   // standing before the instruction at cpu.pc
     dbg::StopReason reason = dbg::StopReason::none;
     std::string status;                     // status_text of the last instruction
+    std::string notice;                     // what the hardware model has to say, or empty
     std::vector<uint8_t> ram;               // 0x000000-0x03FFFF
     uint32_t code_address = 0;              // where `code` starts: PC, or the address asked for
     std::array<uint8_t, 256> code{};

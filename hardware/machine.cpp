@@ -6,6 +6,7 @@
 #include "hardware/flash.h"
 #include "hardware/instruction_states.h"
 #include "hardware/io.h"
+#include "hardware/profile.h"
 #include "sound/profile/full_sound.h"
 #include "timing/timing.h"
 #include "video/video.h"
@@ -140,7 +141,7 @@ void reset_full_hardware() {
 
 std::string full_hardware_notice() {
     const WatchdogState& w = full_hardware.watchdog;
-    if (!w.ran_out) return {};
+    if (hardware_profile() != HardwareProfile::full || !w.ran_out) return {};
     return "watchdog ran out in frame " + std::to_string(w.ran_out_frame) +
            " (the program did not write 0x4E to 0x6F in time)";
 }

@@ -245,6 +245,7 @@ void DebuggerWindow::refresh(const DebugSnapshot& s) {
                              .arg(s.pass));
     else
         status_->setText(QString("Running, pass %1").arg(s.pass));
+    if (!s.notice.empty()) status_->setText(status_->text() + "; " + QString::fromStdString(s.notice));
     refresh_registers(s);
     refresh_code(s);
     refresh_memory(s);

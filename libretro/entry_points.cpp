@@ -15,6 +15,7 @@
 #include "core/machine.h"
 #include "cpu/cpu.h"
 #include "input/input.h"
+#include "libretro/flash_saves.h"
 #include "libretro/input_map.h"
 #include "libretro/options.h"
 #include "libretro/pass_clock.h"
@@ -170,6 +171,7 @@ RETRO_API void retro_init() {
 }
 
 RETRO_API void retro_deinit() {
+    if (cartridge_loaded) forget_flash_save();
     std::vector<uint8_t>().swap(snapshot);
     if (machine_ready) {
         // The profile's bus routing and its sound processor are taken away
@@ -211,6 +213,7 @@ RETRO_API bool retro_load_game(const retro_game_info* game) {
     environment(RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS, const_cast<retro_input_descriptor*>(input_descriptors()));
     apply_options();
     start_loaded_cartridge();
+    take_up_flash_save(environment, log_message, game->path);
     cartridge_loaded = true;
     return true;
 }
@@ -218,6 +221,7 @@ RETRO_API bool retro_load_game(const retro_game_info* game) {
 RETRO_API bool retro_load_game_special(unsigned, const retro_game_info*, size_t) { return false; }
 
 RETRO_API void retro_unload_game() {
+    if (cartridge_loaded) forget_flash_save();
     cartridge_loaded = false;
     std::vector<uint8_t>().swap(snapshot);
     if (machine_ready) clear_memory();
@@ -226,7 +230,10 @@ RETRO_API void retro_unload_game() {
 RETRO_API void retro_reset() {
     if (!cartridge_loaded) return;
     HardwareProfile before = hardware_profile();
+    // Written before a change of model can take the chips away.
+    keep_flash_save(true);
     start_loaded_cartridge();
+    take_up_flash_save(environment, log_message, nullptr);
     // The model is taken at the start, and with it the length of a frame.
     if (hardware_profile() != before) {
         retro_system_av_info info = av_info();
@@ -245,6 +252,7 @@ RETRO_API void retro_run() {
     bgr_to_xrgb8888(rgb_frame, picture.data(), picture.size());
     video_refresh(picture.data(), screen_width, screen_height, screen_width * sizeof(OutputPixel));
     send_audio();
+    keep_flash_save(false);
 }
 
 RETRO_API unsigned retro_get_region() { return RETRO_REGION_NTSC; }

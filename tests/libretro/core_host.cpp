@@ -161,6 +161,10 @@ bool CoreHost::environment(unsigned command, void* data) {
         case RETRO_ENVIRONMENT_SET_SYSTEM_AV_INFO:
             host.av_info_changed = true;
             return true;
+        case RETRO_ENVIRONMENT_GET_SAVE_DIRECTORY:
+            if (host.save_directory.empty()) return false;
+            *static_cast<const char**>(data) = host.save_directory.c_str();
+            return true;
         case RETRO_ENVIRONMENT_SET_SUPPORT_NO_GAME:
         case RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS:
             return true;

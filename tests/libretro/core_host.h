@@ -48,6 +48,8 @@ public:
     // The last picture as 8-bit red, green, blue triples, row after row.
     std::vector<uint8_t> picture_rgb() const;
 
+    // The save folder the front end gives; none while empty.
+    std::string save_directory;
     // Option values the front end reports; a key missing here is unset.
     std::map<std::string, std::string> option_values;
     bool options_changed = false;

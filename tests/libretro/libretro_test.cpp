@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/libretro/core_host.h"
+#include "tests/support/flash_programs.h"
 #include "tests/support/machine.h"
 
 namespace fs = std::filesystem;
@@ -517,6 +518,46 @@ TEST_F(LibretroTest, HardwareOptionPicksTheModelAtTheStart) {
         EXPECT_EQ(work_ram(host)[0], c.marker);
         host.unload();
     }
+}
+
+// The full model's game saves: the score a program keeps in its flash is in
+// the save folder after the unload and comes back at the next load; a
+// damaged save is set aside and named in the log.
+TEST_F(LibretroTest, FlashSavesLiveInTheSaveFolder) {
+    fs::path folder = fs::temp_directory_path() / ("quillfrog-libretro-saves-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    std::vector<uint8_t> image(0x40);
+    image[0x1C] = 0x40;
+    image[0x1E] = 0x20;
+    asm900::Program keeper = asm900::score_keeper();
+    image.insert(image.end(), keeper.bytes.begin(), keeper.bytes.end());
+
+    CoreHost host;
+    ASSERT_TRUE(host.ok()) << host.error();
+    host.save_directory = folder.string();
+    host.option_values["quillfrog_hardware"] = "full";
+    for (uint8_t expected = 1; expected <= 2; ++expected) {
+        ASSERT_TRUE(host.load(image, "score.ngp"));
+        for (int i = 0; i < 3; ++i) host.run();
+        EXPECT_EQ(work_ram(host)[asm900::score_copy_address - work_ram_start], expected);
+        host.unload();
+    }
+    std::vector<fs::path> saves;
+    for (const auto& entry : fs::directory_iterator(folder)) saves.push_back(entry.path());
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves[0].extension(), ".flash");
+
+    std::ofstream(saves[0]) << "scribbled over";
+    ASSERT_TRUE(host.load(image, "score.ngp"));
+    host.run();
+    EXPECT_EQ(work_ram(host)[asm900::score_copy_address - work_ram_start], 1) << "started from the image";
+    EXPECT_TRUE(fs::exists(saves[0].string() + ".bad"));
+    bool logged = false;
+    for (const std::string& line : host.log) logged = logged || line.find("not a quillfrog flash save") != std::string::npos;
+    EXPECT_TRUE(logged);
+    host.unload();
+    fs::remove_all(folder);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // instruction and a taken relative jump.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -74,16 +75,17 @@ void BM_instruction_loop_at_most_4ns(benchmark::State& state) {
     cpu.xiy = 0x4100;
     settings.show_plane1 = settings.show_plane2 = 0;
     uint64_t ticks = 0;
+    auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         uint32_t before = tick_counter;
         run_frame();
         ticks += tick_counter - before;   // one tick per instruction here
     }
+    std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
     settings.show_plane1 = settings.show_plane2 = 1;
     if (cpu.pc < program_start || cpu.pc >= program_start + sizeof operand_program)
         state.SkipWithError("the loop left its bytes");
-    state.counters["ns_per_instruction"] = benchmark::Counter(
-        static_cast<double>(ticks) / 1e9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_instruction"] = elapsed.count() / static_cast<double>(ticks ? ticks : 1);
 }
 BENCHMARK(BM_instruction_loop_at_most_4ns);
 

@@ -16,6 +16,7 @@
 #include "tests/support/asm_destination.h"
 #include "tests/support/asm_first_byte.h"
 #include "tests/support/asm_memory.h"
+#include "tests/hardware/full_machine.h"
 #include "tests/support/machine.h"
 
 namespace {
@@ -292,16 +293,8 @@ using namespace asm900;
 // A program of the full-hardware profile that identifies its chip, erases a
 // block, programs a byte by the chip's commands, and writes a RAM page by the
 // BIOS call, leaving what it read at 0x4000.
-class FlashProgramTest : public MachineTest {
+class FlashProgramTest : public FullMachineTest {
 protected:
-    void SetUp() override {
-        MachineTest::SetUp();
-        select_hardware_profile(HardwareProfile::full);
-    }
-    void TearDown() override {
-        select_hardware_profile(HardwareProfile::design);
-        MachineTest::TearDown();
-    }
     static Bytes command(uint8_t byte) {
         return cat({st_imm8(abs24(0x205555), 0xAA), st_imm8(abs24(0x202AAA), 0x55), st_imm8(abs24(0x205555), byte)});
     }

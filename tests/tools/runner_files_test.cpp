@@ -72,18 +72,23 @@ TEST_F(RunnerTest, OutputsReplaceOldFilesWhole) {
 
 // A limit on the file size fails the writes as a full disk does: the old
 // files stay as they were, no temporary file is left, and the exit status
-// tells.
+// tells. The demo's picture is larger than the limit, as are the dump and
+// the trace.
 TEST_F(RunnerTest, FailedWritesKeepTheOldFiles) {
-    std::ofstream(file("ram.bin")) << "old dump";
-    std::ofstream(file("trace.txt")) << "old trace";
-    Result r = run(nops().string() + " --frames 2 --dump-ram " + file("ram.bin").string() + " --trace " +
-                       file("trace.txt").string(),
-                   "ulimit -f 8; trap '' XFSZ; ");
+    fs::path demo = fs::path(QUILLFROG_BINARY_DIR) / "demo" / "demo.ngc";
+    ASSERT_TRUE(fs::exists(demo));
+    const char* outputs[][2] = {{"--png", "shot.png"}, {"--dump-ram", "ram.bin"}, {"--trace", "trace.txt"}};
+    std::string arguments = demo.string() + " --frames 2";
+    for (const auto& [option, name] : outputs) {
+        std::ofstream(file(name)) << "old " << name;
+        arguments += std::string(" ") + option + " " + file(name).string();
+    }
+    Result r = run(arguments, "ulimit -f 2; trap '' XFSZ; ");
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_NE(r.err.find(file("ram.bin").string() + ": cannot write: File too large"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find(file("trace.txt").string() + ": cannot write: File too large"), std::string::npos) << r.err;
-    EXPECT_EQ(read_file(file("ram.bin")), "old dump");
-    EXPECT_EQ(read_file(file("trace.txt")), "old trace");
+    for (const auto& [option, name] : outputs) {
+        EXPECT_NE(r.err.find(file(name).string() + ": cannot write: File too large"), std::string::npos) << r.err;
+        EXPECT_EQ(read_file(file(name)), std::string("old ") + name);
+    }
     EXPECT_EQ(hidden_files(dir), std::vector<std::string>{});
 }
 

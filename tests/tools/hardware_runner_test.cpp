@@ -140,26 +140,42 @@ TEST_F(HardwareRunnerTest, HBlankDmaScrollTableShiftsEachLine) {
 }
 
 // Each shared cartridge, 600 passes in each model: no not-emulated message,
-// and the full model names itself in the report.
-TEST_F(HardwareRunnerTest, SharedCartridgesRunInBothModels) {
-    unsigned found = 0;
-    for (const char* name : {"SAMPLE_CC900.ngp", "SAMPLE_LLVM.ngp", "POCKETRACE.ngp", "PSGLIB_TEST.ngp"}) {
-        std::string rom = shared_rom(name);
-        if (rom.empty()) continue;
-        ++found;
-        for (const char* model : {"design", "full"}) {
-            SCOPED_TRACE(std::string(name) + " " + model);
-            int status = 0;
-            std::string err = run(rom + " --frames 600 --report --hardware " + model, status);
-            EXPECT_EQ(status, 0) << err;
-            EXPECT_NE(err.find("messages: 0\n"), std::string::npos) << err;
-            EXPECT_EQ(err.find("NOT EMULATED"), std::string::npos) << err;
-            EXPECT_EQ(err.find("hardware: full") != std::string::npos, std::string(model) == "full") << err;
-            EXPECT_EQ(err.find("notice:"), std::string::npos) << err;
-        }
-    }
-    if (found == 0) GTEST_SKIP() << "no shared cartridges";
+// and the full model names itself in the report. One case per cartridge
+// and model, so that they run side by side.
+struct SharedRun {
+    const char* cartridge;
+    const char* model;
+};
+
+void PrintTo(const SharedRun& r, std::ostream* os) { *os << r.cartridge << " " << r.model; }
+
+class SharedCartridgeModelTest : public HardwareRunnerTest, public ::testing::WithParamInterface<SharedRun> {};
+
+TEST_P(SharedCartridgeModelTest, RunsWithoutNotEmulatedMessages) {
+    std::string rom = shared_rom(GetParam().cartridge);
+    if (rom.empty()) GTEST_SKIP() << "no shared cartridges";
+    std::string model = GetParam().model;
+    int status = 0;
+    std::string err = run(rom + " --frames 600 --report --hardware " + model, status);
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_NE(err.find("messages: 0\n"), std::string::npos) << err;
+    EXPECT_EQ(err.find("NOT EMULATED"), std::string::npos) << err;
+    EXPECT_EQ(err.find("hardware: full") != std::string::npos, model == "full") << err;
+    EXPECT_EQ(err.find("notice:"), std::string::npos) << err;
 }
+
+const SharedRun shared_runs[] = {
+    {"SAMPLE_CC900.ngp", "design"}, {"SAMPLE_CC900.ngp", "full"}, {"SAMPLE_LLVM.ngp", "design"},
+    {"SAMPLE_LLVM.ngp", "full"},    {"POCKETRACE.ngp", "design"}, {"POCKETRACE.ngp", "full"},
+    {"PSGLIB_TEST.ngp", "design"},  {"PSGLIB_TEST.ngp", "full"},
+};
+
+INSTANTIATE_TEST_SUITE_P(SharedCartridges, SharedCartridgeModelTest, ::testing::ValuesIn(shared_runs),
+                         [](const ::testing::TestParamInfo<SharedRun>& info) {
+                             std::string name = info.param.cartridge;
+                             name = name.substr(0, name.find('.')) + "_" + info.param.model;
+                             return name;
+                         });
 
 TEST_F(HardwareRunnerTest, UnknownModelIsRefused) {
     int status = 0;

@@ -344,7 +344,11 @@ TEST_F(FlashSavesTest, ScoreSurvivesAReopenAndTheImageStaysAsItWas) {
 TEST_F(FlashSavesTest, WrittenAMomentAfterTheGameSavesWhileItRuns) {
     open(rom);
     command(command_run_rom);
-    run_until_presented(2);
+    // The clock moves only while the thread sleeps, so that a slow build
+    // does not see more than these 100 ms go by.
+    pass_start_pause();
+    EXPECT_GT(pictures_in(milliseconds(100)), 0);
+    EXPECT_FALSE(fs::exists(save_file())) << "not at once";
     let_it_run(40);   // more than a second of play
     EXPECT_TRUE(fs::exists(save_file())) << "written while the game runs, before any stop";
 }

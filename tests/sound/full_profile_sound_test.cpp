@@ -71,6 +71,18 @@ TEST_F(FullProfileSoundTest, MailboxCommandAndNmiAreAnsweredThroughMailboxAndInt
     EXPECT_EQ(low_memory[mailbox_register], static_cast<uint8_t>(~command));
 }
 
+// The Z80's program owns its memory: nothing else moves bytes there, and
+// the mailbox keeps what was written to it.
+TEST_F(FullProfileSoundTest, Z80MemoryAndMailboxAreLeftAlone) {
+    Program p;
+    p << ld_n(mailbox_register, 0x5A) << jr(Cond::T, -2);
+    start(p);
+    frames(3);
+    EXPECT_EQ(low_memory[sound_counter_a], 0);
+    EXPECT_EQ(low_memory[sound_counter_b], 0);
+    EXPECT_EQ(low_memory[mailbox_register], 0x5A);
+}
+
 TEST_F(FullProfileSoundTest, TimerTwoMicroDmaPlaysATableThroughTheDacs) {
     constexpr uint32_t table = 0x4800;
     constexpr unsigned pairs = 16;

@@ -47,16 +47,20 @@ TEST_P(RunnerSplitTest, RunSplitAtASnapshotEqualsTheRunInOnePiece) {
     if (rom.empty()) GTEST_SKIP() << "no shared cartridge " << GetParam().cartridge;
     std::string common = rom + " --regs --hardware " + GetParam().hardware;
     std::string snapshot = file("state.qfs").string();
+    // In the full model the sound is compared too.
+    bool sound = std::string(GetParam().hardware) == "full";
+    auto wav = [&](const char* name) { return sound ? " --wav " + file(name).string() : std::string(); };
     Result whole = run(common + " --frames " + std::to_string(passes_before + passes_after) + " --trace " +
                        file("whole.trace").string() + " --dump-ram " + file("whole.ram").string() + " --png " +
-                       file("whole.png").string() + press_options(1, passes_before + passes_after));
+                       file("whole.png").string() + wav("whole.wav") + press_options(1, passes_before + passes_after));
     ASSERT_EQ(whole.status, 0) << whole.err;
     Result first = run(common + " --frames " + std::to_string(passes_before) + " --trace " +
-                       file("first.trace").string() + " --save-state " + snapshot + press_options(1, passes_before));
+                       file("first.trace").string() + " --save-state " + snapshot + wav("first.wav") +
+                       press_options(1, passes_before));
     ASSERT_EQ(first.status, 0) << first.err;
     Result second = run(common + " --frames " + std::to_string(passes_after) + " --load-state " + snapshot +
                         " --trace " + file("second.trace").string() + " --dump-ram " + file("second.ram").string() +
-                        " --png " + file("second.png").string() +
+                        " --png " + file("second.png").string() + wav("second.wav") +
                         press_options(passes_before + 1, passes_before + passes_after));
     ASSERT_EQ(second.status, 0) << second.err;
 
@@ -65,6 +69,12 @@ TEST_P(RunnerSplitTest, RunSplitAtASnapshotEqualsTheRunInOnePiece) {
     EXPECT_TRUE(read_file(file("second.ram")) == read_file(file("whole.ram"))) << "the memory differs";
     EXPECT_TRUE(read_file(file("second.png")) == read_file(file("whole.png"))) << "the picture differs";
     EXPECT_EQ(second.out, whole.out) << "the registers differ";
+    if (sound) {
+        constexpr size_t wav_header = 44;
+        std::string joined_sound =
+            read_file(file("first.wav")).substr(wav_header) + read_file(file("second.wav")).substr(wav_header);
+        EXPECT_TRUE(joined_sound == read_file(file("whole.wav")).substr(wav_header)) << "the sound differs";
+    }
 
     // Untraced, the frame driver runs its own loop with the line cache.
     Result plain = run(common + " --frames " + std::to_string(passes_after) + " --load-state " + snapshot +
@@ -83,17 +93,12 @@ std::string split_case_name(const ::testing::TestParamInfo<SplitCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(SharedCartridges, RunnerSplitTest,
                          ::testing::Values(SplitCase{"POCKETRACE.ngp", "design"}, SplitCase{"POCKETRACE.ngp", "full"},
-                                           SplitCase{"PSGLIB_TEST.ngp", "design"},
+                                           SplitCase{"PSGLIB_TEST.ngp", "design"}, SplitCase{"PSGLIB_TEST.ngp", "full"},
                                            SplitCase{"SAMPLE_CC900.ngp", "design"},
                                            SplitCase{"SAMPLE_CC900.ngp", "full"},
                                            SplitCase{"SAMPLE_LLVM.ngp", "design"},
                                            SplitCase{"SAMPLE_LLVM.ngp", "full"}),
                          split_case_name);
-// The sound library cartridge plays music in the full profile, whose sound
-// system (the Z80's registers and time, the chip, the mixer) is not in the
-// snapshot yet: its second half runs differently. Enabled once it is.
-INSTANTIATE_TEST_SUITE_P(DISABLED_FullProfileSound, RunnerSplitTest,
-                         ::testing::Values(SplitCase{"PSGLIB_TEST.ngp", "full"}), split_case_name);
 
 TEST_F(RunnerTest, BadSnapshotsExitWithStatusTwoAndWriteNothing) {
     std::string rom = nops().string();

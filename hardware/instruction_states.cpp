@@ -4,7 +4,8 @@
 // addressing mode of a memory form adds.
 //
 // Rows marked D carry a documented figure (register-to-register LD 2 states;
-// 16-bit MUL 14). Rows marked E are estimates, built by one rule: 2 states
+// 16-bit MUL 14, the word column of its row; the other columns of that row
+// are estimates). Rows marked E are estimates, built by one rule: 2 states
 // for an instruction whose bytes come in one 16-bit fetch, 1 more for every
 // further byte fetched, 2 per memory operand read or written (4 for a
 // 32-bit one, twice for read-modify-write), 2 per word pushed or popped, 2

@@ -224,6 +224,7 @@ void end_emulation_thread(Window* window) {
     set_event(run_event);
     join_thread(emulation_thread);
     emulation_thread = nullptr;
+    close_sound_output();
     destroy_event(run_event);
     destroy_event(tick_event);
     run_event = tick_event = nullptr;

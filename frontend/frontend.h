@@ -167,6 +167,9 @@ void play_pass_sound();
 Ticks sound_pacing_correction();
 // Ctrl+M: sound off and on again.
 void mute_command(Window* window);
+// With the thread ended: the device closed, to be opened again by the next
+// thread's first pass that makes sound.
+void close_sound_output();
 
 // ------------------------------------------------------ full-screen output
 

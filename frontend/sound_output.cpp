@@ -44,3 +44,8 @@ void mute_command(Window* window) {
     shell_show_note(audio_muted ? "Sound muted" : "Sound on");
     show_state(window);
 }
+
+void close_sound_output() {
+    audio_close();
+    device_tried = false;
+}

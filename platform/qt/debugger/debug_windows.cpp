@@ -8,7 +8,8 @@
 #include "platform/qt/debugger/viewers.h"
 #include "platform/qt/gui_thread.h"
 
-DebugWindow::DebugWindow() : QWidget(nullptr, Qt::Window) { setAttribute(Qt::WA_DeleteOnClose); }
+// Closed, a window is only hidden: opened again it is as it was left.
+DebugWindow::DebugWindow() : QWidget(nullptr, Qt::Window) {}
 
 void DebugWindow::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);

@@ -83,6 +83,41 @@ TEST_F(FullProfileSoundTest, Z80MemoryAndMailboxAreLeftAlone) {
     EXPECT_EQ(low_memory[mailbox_register], 0x5A);
 }
 
+// 0xB8 and 0xB9 as one word: the Z80 switch in the low byte, the output
+// switch in the high one.
+TEST_F(FullProfileSoundTest, WordWritesSwitchTheZ80AndTheOutput) {
+    struct Case {
+        uint16_t word;
+        bool z80_running, output_on;
+    };
+    const Case cases[] = {{0x5555, true, true}, {0xAAAA, false, false}, {0x55AA, false, true}, {0xAA55, true, false}};
+    for (const Case& c : cases) {
+        Program p;
+        p << ldw_n(z80_control_register, 0xAAAA) << ldw_n(z80_control_register, c.word) << jr(Cond::T, -2);
+        start(p);
+        frames(1);
+        EXPECT_EQ(sound.z80_running, c.z80_running) << std::hex << c.word;
+        EXPECT_EQ(sound.output_on, c.output_on) << std::hex << c.word;
+    }
+}
+
+// Timer 3 set up as the drivers do (T1, TREG3 = 0x62, TFFCR 0xB0, TRUN
+// 0x88): every match changes flip-flop 3 and gives the Z80 one IM 1
+// interrupt, 48,000 / 98 = 490 a second.
+TEST_F(FullProfileSoundTest, TimerThreeInterruptsTheZ80AtItsRate) {
+    Program p;
+    p << ld_n(0x28, 0x04) << ld_n(0x27, 0x62) << ld_n(0x25, 0xB0) << ld_n(z80_control_register, sound_switch_on)
+      << ld_n(0x20, 0x88) << jr(Cond::T, -2);
+    start(p);
+    Z80Program z;
+    z.raw({0x31, 0x00, 0x10, 0xED, 0x56, 0xFB, 0x76, 0x18, 0xFD});   // IM 1; EI; loop: HALT; JR loop
+    z.bytes.resize(0x38, 0);
+    z.raw({0xE5, 0x2A, 0x00, 0x08, 0x23, 0x22, 0x00, 0x08, 0xE1, 0xFB, 0xED, 0x4D});   // count at 0x0800; EI; RETI
+    load_z80(z);
+    frames(60);   // 60 frames of 199 lines: 1.0008 s
+    EXPECT_NEAR(word_at(z80_ram_base + 0x0800), 490, 2);
+}
+
 TEST_F(FullProfileSoundTest, TimerTwoMicroDmaPlaysATableThroughTheDacs) {
     constexpr uint32_t table = 0x4800;
     constexpr unsigned pairs = 16;

@@ -117,6 +117,9 @@ Z80Registers z80_save_registers() {
     Z80Registers r{};
     if (!context) return r;
     for (unsigned i = 0; i < z80_register_count; ++i) r.value[i] = z80ex_get_reg(context, static_cast<Z80_REG_T>(i));
+    // libz80ex counts R on in a whole word; the Z80's R is its low seven
+    // bits (bit 7 is regR7), so two equal machines give equal snapshots.
+    r.value[regR] &= 0x7F;
     r.halted = z80ex_doing_halt(context) != 0;
     return r;
 }

@@ -11,6 +11,7 @@
 
 #include "cart/cart.h"
 #include "cpu/cpu.h"
+#include "hardware/profile.h"
 #include "input/input.h"
 #include "snapshot/snapshot.h"
 #include "tests/support/machine.h"
@@ -80,7 +81,7 @@ void release_all() {
     for (unsigned b = NGPKEY_UP; b <= NGPKEY_B; ++b) release_button(b);
 }
 
-void start_machine(const std::string& rom) {
+void start_machine(const std::string& rom, HardwareProfile model) {
     // What a new process starts with and neither start-up nor the reset
     // sets: the clock, and the register banks the reset leaves alone.
     cpu = CpuState{};
@@ -89,6 +90,7 @@ void start_machine(const std::string& rom) {
     frame_counter = 0;
     ASSERT_TRUE(core_init());
     ASSERT_TRUE(load_cartridge(rom.c_str()));
+    select_hardware_profile(model);
     start_cartridge();
     assign_buttons();
     release_all();
@@ -118,24 +120,31 @@ Outcome run_after_snapshot(bool traced) {
             std::vector<uint8_t>(rgb_frame, rgb_frame + rgb_frame_size), save_state()};
 }
 
-class DeterminismTest : public ::testing::TestWithParam<const char*> {
+struct DeterminismCase {
+    const char* cartridge;
+    HardwareProfile model;
+};
+
+class DeterminismTest : public ::testing::TestWithParam<DeterminismCase> {
 protected:
     void TearDown() override {
         before_instruction_hook = nullptr;
         release_all();
+        select_hardware_profile(HardwareProfile::design);
         core_release();
     }
 };
 
 TEST_P(DeterminismTest, RestoredMachineRunsOnExactlyAsTheSavedOne) {
-    std::string rom = shared_rom(GetParam());
-    if (rom.empty()) GTEST_SKIP() << "no shared cartridge " << GetParam();
+    std::string rom = shared_rom(GetParam().cartridge);
+    if (rom.empty()) GTEST_SKIP() << "no shared cartridge " << GetParam().cartridge;
+    HardwareProfile model = GetParam().model;
 
     // The machine that is never restored, once plain and once traced.
     Outcome expected[2];
     std::vector<uint8_t> saved;
     for (bool traced : {false, true}) {
-        start_machine(rom);
+        start_machine(rom, model);
         run(holds, 1, passes_before);
         if (saved.empty()) saved = save_state();
         ASSERT_TRUE(save_state() == saved) << "a run of the same passes gives the same machine";
@@ -146,7 +155,7 @@ TEST_P(DeterminismTest, RestoredMachineRunsOnExactlyAsTheSavedOne) {
     for (bool dirty : {false, true}) {
         for (bool traced : {false, true}) {
             std::string which = std::string(dirty ? "dirtied machine" : "new machine") + (traced ? ", traced" : "");
-            start_machine(rom);
+            start_machine(rom, model);
             if (dirty) {
                 run(other_holds, 1, 47);
                 release_all();
@@ -172,12 +181,21 @@ TEST_P(DeterminismTest, RestoredMachineRunsOnExactlyAsTheSavedOne) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(SharedCartridges, DeterminismTest,
-                         ::testing::Values("POCKETRACE.ngp", "PSGLIB_TEST.ngp", "SAMPLE_CC900.ngp",
-                                           "SAMPLE_LLVM.ngp"),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             return name.substr(0, name.find('.'));
-                         });
+std::string determinism_case_name(const ::testing::TestParamInfo<DeterminismCase>& info) {
+    std::string name = info.param.cartridge;
+    return name.substr(0, name.find('.')) + "_" + hardware_profile_name(info.param.model);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SharedCartridges, DeterminismTest,
+    ::testing::Values(DeterminismCase{"POCKETRACE.ngp", HardwareProfile::design},
+                      DeterminismCase{"PSGLIB_TEST.ngp", HardwareProfile::design},
+                      DeterminismCase{"SAMPLE_CC900.ngp", HardwareProfile::design},
+                      DeterminismCase{"SAMPLE_LLVM.ngp", HardwareProfile::design},
+                      DeterminismCase{"POCKETRACE.ngp", HardwareProfile::full},
+                      DeterminismCase{"PSGLIB_TEST.ngp", HardwareProfile::full},
+                      DeterminismCase{"SAMPLE_CC900.ngp", HardwareProfile::full},
+                      DeterminismCase{"SAMPLE_LLVM.ngp", HardwareProfile::full}),
+    determinism_case_name);
 
 }  // namespace

@@ -39,6 +39,7 @@ const Accelerator main_accelerators[] = {
     {accelerator_virtual_key, function_key(4), command_load_state},
     {accelerator_virtual_key, function_key(6), command_previous_slot},
     {accelerator_virtual_key, function_key(7), command_next_slot},
+    {accelerator_virtual_key | accelerator_control, 'D', command_debug_debugger},
 };
 const AcceleratorTable accelerator_tables[] = {{accelerators_main, main_accelerators}};
 
@@ -69,7 +70,7 @@ const MenuItem state_items[] = {
     {"&Next slot\tF7", command_next_slot, {}},
 };
 const MenuItem debug_items[] = {
-    {"&Debugger...", command_debug_debugger, {}},
+    {"&Debugger...\tCtrl+D", command_debug_debugger, {}},
     {"", 0, {}},
     {"&Characters...", command_debug_characters, {}},
     {"Scroll &planes...", command_debug_planes, {}},

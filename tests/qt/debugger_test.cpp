@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -75,7 +76,11 @@ protected:
         EXPECT_TRUE(pump_until([&] {
             return game.isVisible() && !game.menuBar()->actions().isEmpty() && !game.menuBar()->isVisible();
         }));
-        deliver_command(command_debug_debugger);
+        // Ctrl+D, which also works while the game runs and its menu is hidden.
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_D, Qt::ControlModifier);
+        QApplication::sendEvent(game.view(), &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_D, Qt::ControlModifier);
+        QApplication::sendEvent(game.view(), &release);
         EXPECT_TRUE(pump_until([&] { return debugger_window() && debugger_window()->isVisible(); }));
         uint32_t handler = 0;
         EXPECT_TRUE(pump_until([&] {

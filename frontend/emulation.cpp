@@ -1,8 +1,10 @@
 // The emulation thread and the commands that drive it: Open ROM loads and
 // resets, Run ROM switches to full screen and releases the thread, the stop
 // key halts it at its wait and returns to the window.
+#include <filesystem>
 
 #include "cart/cart.h"
+#include "cart/cartridge_file.h"
 #include "core/machine.h"
 #include "frontend/frontend.h"
 #include "frontend/pacing.h"
@@ -72,9 +74,7 @@ void rewind_pass(Window* window, Pacer& pacer) {
     pacer.last_counter = tick_counter;
 }
 
-std::string load_failure_text(const std::string& path) {
-    return "\"" + path + "\" cannot be loaded: " + refusal_text(cartridge_refusal) + ".";
-}
+std::string file_name(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
 }  // namespace
 
@@ -139,16 +139,22 @@ void open_rom_command(Window* window) {
         return;
     }
     forget_flash_save();
-    rom_loaded = load_cartridge(rom_path.c_str());
-    show_state(window);
-    if (rom_loaded) {
-        start_in_chosen_hardware();
-        shell_add_recent_document(rom_path);
-        clear_rewind_history();
+    CartridgeLoad load = load_cartridge_file(rom_path.c_str());
+    rom_loaded = load.loaded;
+    std::string caption = load_string(program_instance, string_title, string_capacity);
+    if (!rom_loaded) {
+        show_state(window);
+        message_box(window, "\"" + rom_path + "\" cannot be loaded: " + load.reason + ".", caption);
         return;
     }
-    message_box(window, load_failure_text(rom_path),
-                load_string(program_instance, string_title, string_capacity));
+    start_in_chosen_hardware();
+    shell_add_recent_document(rom_path);
+    clear_rewind_history();
+    // Loaded as any image is, but it may well be no cartridge at all.
+    if (!looks_like_cartridge())
+        rom_loaded = ask_yes_no(window, file_name(rom_path) + " does not look like a cartridge image. Run it anyway?",
+                                caption);
+    show_state(window);
 }
 
 bool choose_rom_file(Window* window, std::string& buffer) {

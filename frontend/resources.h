@@ -67,8 +67,9 @@ constexpr size_t string_capacity = 100;
 constexpr std::string_view rom_dialog_title = "Please choose a ROM file to load...";
 constexpr std::string_view rom_dialog_folder = ".";
 constexpr std::string_view rom_default_extension = "ngp";
-constexpr std::array<FileFilter, 2> rom_file_filters{{
+constexpr std::array<FileFilter, 3> rom_file_filters{{
     {"NGP or NGPC Files (*.ngp;*.ngc)", "*.ngp;*.ngc"},
+    {"Zipped ROM Files (*.zip)", "*.zip"},
     {"All Files (*.*)", "*.*"},
 }};
 

@@ -39,6 +39,7 @@ struct Backend {
     virtual void show_dialog(Window*, const DialogResource&, Instance) {}
     virtual void close_dialog(Window*) {}
     virtual void show_message(Window*, std::string_view, std::string_view) {}
+    virtual bool ask(Window*, std::string_view, std::string_view) { return true; }
     virtual void edit_preferences(Window*) {}
     virtual void add_recent_document(std::string_view) {}
     // The chosen file, or nothing when the user cancelled.

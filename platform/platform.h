@@ -259,6 +259,8 @@ intptr_t dialog_box(Instance instance, const DialogResource* dialog, Window* own
 void end_dialog(Window* dialog, intptr_t result);
 // Shows a message and waits until the user has read it.
 void message_box(Window* owner, std::string_view text, std::string_view caption);
+// Asks a question with Yes and No; true for Yes.
+bool ask_yes_no(Window* owner, std::string_view text, std::string_view caption);
 // The platform's own settings dialog (the desktop's keys, window and
 // speed); returns once the user has closed it.
 void edit_preferences(Window* owner);

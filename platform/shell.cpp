@@ -67,6 +67,10 @@ void check_menu_command(MenuBar* menu_bar, int command, bool checked) {
 
 void shell_add_recent_document(std::string_view path) { backend().add_recent_document(path); }
 
+bool ask_yes_no(Window* owner, std::string_view text, std::string_view caption) {
+    return backend().ask(owner, text, caption);
+}
+
 void edit_preferences(Window* owner) { backend().edit_preferences(owner); }
 
 void shell_show_note(std::string_view text) { backend().show_note(text); }

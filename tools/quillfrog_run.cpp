@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cart/cart.h"
+#include "cart/cartridge_file.h"
 #include "core/machine.h"
 #include "hardware/flash_save.h"
 #include "hardware/machine.h"
@@ -73,37 +74,6 @@ void catch_stop_signals() {
 }
 
 // ------------------------------------------------------------ the files
-
-// The loader names its own reasons; the errors the system gives for opening
-// the file, and the size of one too large, are added here.
-bool check_rom_file(const std::string& path) {
-    std::error_code ec;
-    auto status = std::filesystem::status(path, ec);
-    if (ec) {
-        complain(path + ": cannot open: " + ec.message());
-        return false;
-    }
-    if (!std::filesystem::is_regular_file(status)) {
-        complain(path + ": cannot read: not a regular file");
-        return false;
-    }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        complain(path + ": cannot open: " + std::strerror(errno));
-        return false;
-    }
-    std::fclose(file);
-    auto size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        complain(path + ": cannot read: " + ec.message());
-        return false;
-    }
-    if (size > cart_rom_size) {
-        complain(path + ": refused: " + std::to_string(size) + " bytes is larger than 4 MiB");
-        return false;
-    }
-    return true;
-}
 
 // Everything that would make an output fail or destroy a file is found
 // before the first pass: a target that cannot be written, an output that is
@@ -184,14 +154,14 @@ int main(int argc, char** argv) {
         std::fputs((options.help ? runner_help() : runner_version()).c_str(), stdout);
         return exit_run;
     }
-    if (!check_rom_file(options.rom) || !check_outputs(options)) return exit_refused;
-
     if (!core_init()) {
         complain("cannot allocate the emulated machine");
         return exit_output_failed;
     }
-    if (!load_cartridge(options.rom.c_str())) {
-        complain(options.rom + ": refused: " + refusal_text(cartridge_refusal));
+    // The image, plain or zipped, is read before anything is written.
+    CartridgeLoad load = load_cartridge_file(options.rom.c_str());
+    if (!load.loaded) {
+        complain(options.rom + (load.opened ? ": refused: " : ": cannot open: ") + load.reason);
         return exit_refused;
     }
     if (options.disassemble) {
@@ -201,6 +171,10 @@ int main(int argc, char** argv) {
         core_release();
         return listed ? exit_run : exit_refused;
     }
+    if (!check_outputs(options)) return exit_refused;
+    if (!looks_like_cartridge())
+        complain(options.rom + ": warning: does not look like a cartridge image "
+                               "(no licence text, and the start address lies outside the image)");
     select_hardware_profile(options.hardware);
     start_cartridge();
     // The runner has no display to open, so it assigns the buttons itself.

@@ -48,6 +48,11 @@ void HeadlessBackend::set_other_instance(bool running) {
     other_instance_ = running;
 }
 
+void HeadlessBackend::answer_questions(bool yes) {
+    std::lock_guard lock(mutex_);
+    answer_yes_ = yes;
+}
+
 void HeadlessBackend::hold_presentation(bool hold) {
     std::lock_guard lock(mutex_);
     hold_ = hold;
@@ -156,6 +161,11 @@ std::vector<std::string> HeadlessBackend::recent_documents() const {
     return recent_documents_;
 }
 
+std::vector<std::string> HeadlessBackend::questions() const {
+    std::lock_guard lock(mutex_);
+    return questions_;
+}
+
 int HeadlessBackend::preferences_edited() const {
     std::lock_guard lock(mutex_);
     return preferences_edited_;
@@ -241,6 +251,12 @@ void HeadlessBackend::show_message(Window*, std::string_view text, std::string_v
 void HeadlessBackend::edit_preferences(Window*) {
     std::lock_guard lock(mutex_);
     ++preferences_edited_;
+}
+
+bool HeadlessBackend::ask(Window*, std::string_view text, std::string_view) {
+    std::lock_guard lock(mutex_);
+    questions_.emplace_back(text);
+    return answer_yes_;
 }
 
 void HeadlessBackend::add_recent_document(std::string_view path) {

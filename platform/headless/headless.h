@@ -44,6 +44,8 @@ public:
     void fail_begin_draw(bool fail);
     void refuse_menu_bar(bool refuse);
     void set_other_instance(bool running);
+    // The answer to the next questions (Yes at first).
+    void answer_questions(bool yes);
     // While held, a presentation stops inside GXBeginDraw until released.
     void hold_presentation(bool hold);
     // Steps run one at a time on the message-loop thread whenever the loop
@@ -78,6 +80,7 @@ public:
     std::vector<std::string> notes() const;
     std::string status() const;
     std::vector<std::string> recent_documents() const;
+    std::vector<std::string> questions() const;
     int preferences_edited() const;
 
     // ---- Backend
@@ -95,6 +98,7 @@ public:
     void close_dialog(Window* dialog) override;
     void show_message(Window*, std::string_view text, std::string_view caption) override;
     void edit_preferences(Window*) override;
+    bool ask(Window*, std::string_view text, std::string_view caption) override;
     void add_recent_document(std::string_view path) override;
     std::optional<std::string> choose_open_file(const OpenFileName& request) override;
     bool other_instance_running(std::string_view, std::string_view) override;
@@ -138,6 +142,8 @@ private:
     std::string status_;
     std::vector<std::string> recent_documents_;
     int preferences_edited_ = 0;
+    std::vector<std::string> questions_;
+    bool answer_yes_ = true;
     std::deque<std::function<void()>> idle_steps_;
     bool quit_sent_ = false;
 };

@@ -324,6 +324,24 @@ void QtBackend::show_message(Window* owner, std::string_view text, std::string_v
     uncovered(owner);
 }
 
+bool QtBackend::ask(Window* owner, std::string_view text, std::string_view caption) {
+    auto answer = std::make_shared<Reply<bool>>();
+    post_to_gui([this, answer, text = std::string(text), caption = std::string(caption)] {
+        auto* box = new QMessageBox(QMessageBox::Question, text_of(caption), text_of(text),
+                                    QMessageBox::Yes | QMessageBox::No, &window_);
+        box->setDefaultButton(QMessageBox::Yes);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(box, &QDialog::finished, [answer, box] {
+            answer->give(box->clickedButton() == box->button(QMessageBox::Yes));
+        });
+        QObject::connect(box, &QObject::destroyed, [answer] { answer->give(false); });
+        box->open();
+    });
+    bool yes = answer->wait();
+    uncovered(owner);
+    return yes;
+}
+
 void QtBackend::edit_preferences(Window* owner) {
     auto closed = std::make_shared<Reply<bool>>();
     post_to_gui([this, closed] {

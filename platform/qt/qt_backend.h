@@ -84,6 +84,7 @@ public:
     void close_dialog(Window* dialog) override;
     void show_message(Window* owner, std::string_view text, std::string_view caption) override;
     void edit_preferences(Window* owner) override;
+    bool ask(Window* owner, std::string_view text, std::string_view caption) override;
     void add_recent_document(std::string_view path) override;
     std::optional<std::string> choose_open_file(const OpenFileName& request) override;
     bool other_instance_running(std::string_view class_name, std::string_view title) override;

@@ -1,6 +1,9 @@
 // The states Start, Chosen and Running, and the commands between them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "cart/cart.h"
 #include "core/machine.h"
 #include "timing/timing.h"
@@ -57,6 +60,7 @@ TEST_F(StateTest, TheFileDialogAsksForCartridgesAndOffersTheLastName) {
     EXPECT_EQ(r.offered_file, "");   // nothing chosen yet in this run
     using Filter = std::pair<std::string, std::string>;
     EXPECT_EQ(r.filters, (std::vector<Filter>{{"NGP or NGPC Files (*.ngp;*.ngc)", "*.ngp;*.ngc"},
+                                              {"Zipped ROM Files (*.zip)", "*.zip"},
                                               {"All Files (*.*)", "*.*"}}));
     EXPECT_EQ(requests[1].offered_file, path);
 }
@@ -80,7 +84,8 @@ TEST_F(StateTest, AFileThatCannotBeLoadedIsReportedAndCannotBeRun) {
         const char* reason;
     };
     const Case cases[] = {
-        {"missing file", false, 0, "the file cannot be opened"},
+        {"missing file", false, 0, "No such file or directory"},
+        {"empty file", true, 0, "the file is empty"},
         {"one byte over 4 MiB", true, cart_rom_size + 1, "the image is larger than 4 MiB"},
         {"empty file", true, 0, "the file is empty"},
     };
@@ -171,6 +176,33 @@ TEST_F(StateTest, OpeningAnotherCartridgeResetsTheMachine) {
     EXPECT_EQ(cpu.pc, 0x200040u);
     EXPECT_EQ(settings.colour_mode, 0);
     EXPECT_NE(cpu.xwa[0], 0x12345678u);
+}
+
+TEST_F(StateTest, AFileThatDoesNotLookLikeACartridgeRunsOnlyWhenTheUserSaysSo) {
+    // No licence text, and a start address past the end of the image.
+    std::string path = write_file("notes.ngc", 0x40);
+    {
+        std::ofstream out(path, std::ios::binary);
+        std::string text(0x40, 'x');
+        text[0x1C] = 0x00, text[0x1D] = 0x10, text[0x1E] = 0x20;
+        out << text;
+    }
+    std::string name = std::filesystem::path(path).filename().string();
+    for (bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        headless.answer_questions(yes);
+        open(path);
+        ASSERT_FALSE(headless.questions().empty());
+        EXPECT_EQ(headless.questions().back(), name + " does not look like a cartridge image. Run it anyway?");
+        EXPECT_EQ(rom_loaded, yes);
+        EXPECT_EQ(headless.command_enabled(command_run_rom), yes);
+        command(command_run_rom);
+        EXPECT_EQ(emulation_running, yes);
+    }
+    key_down(key_list.c.code);
+    size_t asked = headless.questions().size();
+    open(write_cartridge(endless_loop));   // starts inside itself: no question
+    EXPECT_EQ(headless.questions().size(), asked);
 }
 
 }  // namespace

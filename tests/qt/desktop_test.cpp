@@ -222,7 +222,8 @@ TEST_F(DesktopTest, RunsTheDemoFromTheMenuAndStopsWithTheStopKey) {
     auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
     ASSERT_TRUE(types);
     for (int i = 0; i < types->count(); ++i) filter_texts << types->itemText(i);
-    EXPECT_EQ(filter_texts, QStringList({"NGP or NGPC Files (*.ngp;*.ngc)", "All Files (*.*)"}));
+    EXPECT_EQ(filter_texts,
+              QStringList({"NGP or NGPC Files (*.ngp;*.ngc)", "Zipped ROM Files (*.zip)", "All Files (*.*)"}));
     EXPECT_EQ(types->currentIndex(), 0);
     EXPECT_EQ(dialog->directory().absolutePath(), QDir::currentPath());
     EXPECT_EQ(dialog->defaultSuffix(), "ngp");

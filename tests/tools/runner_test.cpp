@@ -204,7 +204,13 @@ TEST_F(RunnerTest, ReportCountsPassesInstructionsAndMessages) {
         Result r = run(cartridge("report.ngp", c.program, c.image_size).string() + " --report " + c.arguments);
         ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
         uint64_t instructions = reported_instructions(r.err);
-        std::string expected = "passes: " + std::to_string(c.passes) + "\ninstructions: " +
+        // A program that starts outside its image gets the warning first.
+        uint32_t start = c.program.origin;
+        bool inside = start >= cart_low_start && start - cart_low_start < c.image_size;
+        std::string expected = inside ? "" : "quillfrog-run: " + cartridge("report.ngp", c.program, c.image_size).string() +
+                                                 ": warning: does not look like a cartridge image (no licence text, "
+                                                 "and the start address lies outside the image)\n";
+        expected += "passes: " + std::to_string(c.passes) + "\ninstructions: " +
                                std::to_string(instructions) + "\nmessages: " + std::to_string(c.messages.size()) + "\n";
         uint64_t rest = instructions - c.quiet;
         for (const auto& [count, text] : c.messages) rest -= count;

@@ -84,6 +84,8 @@ int main(int argc, char** argv) {
     fs::create_directories(cartridges);
     fs::create_directories(command_lines);
     fs::create_directories(snapshots);
+    fs::path flash_saves = fs::path(argv[1]) / "flash_save";
+    fs::create_directories(flash_saves);
     std::error_code ec;
     fs::copy_file(argv[2], cartridges / "demo.ngc", fs::copy_options::overwrite_existing, ec);
     bool ok = !ec;
@@ -120,6 +122,17 @@ int main(int argc, char** argv) {
     };
     for (size_t i = 0; i < snapshot_inputs.size(); ++i)
         ok = put(snapshots / ("changes-" + std::to_string(i)), snapshot_inputs[i]) && ok;
+    // Changes to the save the flash target starts from (see flash_save_fuzz.cpp).
+    const std::vector<std::string> flash_inputs = {
+        std::string("\x00", 1),                         // the save itself
+        std::string("\x02\x0C\x00\x00\x00\x01", 6),     // the image size, sealed
+        std::string("\x02\x2C\x00\x00\x00\xFF", 6),     // the first record's offset, sealed
+        std::string("\x02\x30\x00\x00\x00\xFF", 6),     // the first record's length, sealed
+        std::string("\x02\x00\x01\x00\x80\x00", 6),     // cut in the first record, sealed
+        std::string("\x03QFFLASH\x00\x01\x00\x00\x00", 13),  // a header alone
+    };
+    for (size_t i = 0; i < flash_inputs.size(); ++i)
+        ok = put(flash_saves / ("changes-" + std::to_string(i)), flash_inputs[i]) && ok;
     if (!ok) std::fprintf(stderr, "make_seeds: cannot write the seeds into %s\n", argv[1]);
     return ok ? 0 : 1;
 }

@@ -54,8 +54,10 @@ uint32_t chip_size_for(uint32_t bytes) {
     return flash_size_16mbit;
 }
 
+// The last block (16 KiB) belongs to the system: no game may change it.
 bool block_writable(unsigned chip, unsigned block) {
-    return !(flash.chips[chip].protected_blocks >> block & 1);
+    unsigned system_block = flash_block_count(flash.chips[chip].size) - 1;
+    return block != system_block && !(flash.chips[chip].protected_blocks >> block & 1);
 }
 
 // A command sequence that goes wrong anywhere returns the chip to read mode.

@@ -27,6 +27,7 @@ constexpr uint32_t flash_size_16mbit = 0x200000;
 constexpr uint32_t flash_size_code_address = 0x6C58;
 
 // The most blocks a chip has: 31 of 64 KiB, then 32 K, 8 K, 8 K and 16 K.
+// The last one is the system's and never changes.
 constexpr unsigned flash_max_blocks = 35;
 
 enum class FlashMode : uint8_t { read, id, program };

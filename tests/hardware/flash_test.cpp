@@ -148,6 +148,12 @@ TEST_F(FlashTest, ChipEraseAndProtectionAndSecondChip) {
     EXPECT_EQ(cart_rom[0x1FFFF], 0x5A) << "protected block 1 kept";
     EXPECT_EQ(cart_rom[0x20000], 0xFF) << "block 2 erased";
     EXPECT_EQ(cart_rom[0x200000], 0x5A) << "the second chip is another chip";
+    EXPECT_EQ(cart_rom[0x1FC000], 0x5A) << "the system's block is never erased";
+    EXPECT_FALSE(flash_erase_block(0, 34));
+    EXPECT_FALSE(flash_program(0, 0x1FFFFF, 0x00));
+    command(0, 0x90);
+    EXPECT_EQ(flash_read(0, 0x1FC002), 1) << "and reads as protected";
+    flash_write(0, 0, 0xF0);
     EXPECT_FALSE(flash_erase_block(0, 1));
     EXPECT_FALSE(flash_protect(0, 34, 2)) << "past the last block";
 

@@ -1,10 +1,11 @@
-// The test that catches state a snapshot forgot: each shared cartridge runs
-// N passes with buttons held, is saved, and runs M more; a second machine
-// that restores the snapshot and runs the same M passes must execute the
-// same instructions with the same registers and end with the same memory,
-// picture and snapshot. The second machine is once new and once dirtied by
-// a different run of the cartridge first, so that a record that is not
-// restored shows either way; and each runs once traced, once plain.
+// The test that catches state a snapshot forgot: each shared cartridge, in
+// each hardware model, runs N passes with buttons held, is saved, and runs
+// M more; a second machine that restores the snapshot and runs the same M
+// passes must execute the same instructions with the same registers and end
+// with the same memory, picture and snapshot. The second machine is once new
+// and once dirtied by a different run of the cartridge first, so that a
+// record that is not restored shows either way; and each runs once traced,
+// once plain.
 #include <cstring>
 #include <string>
 #include <vector>

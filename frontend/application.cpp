@@ -233,6 +233,8 @@ void shutdown_core(Window* window) {
 // ------------------------------------------------------------ key routing
 
 int button_for_key(int16_t code) {
+    if (code >= gamepad_key_base && code < gamepad_key(key_role_count))
+        return button_assignment[code - gamepad_key_base];
     // Roles sharing a code go to the first of them in this order.
     const struct { const GXKey& key; KeyRole role; } order[] = {
         {key_list.up, role_up},   {key_list.down, role_down}, {key_list.right, role_right},

@@ -16,6 +16,11 @@
 constexpr int picture_x = 40;
 constexpr int picture_y = 50;
 
+// A gamepad's console buttons arrive as keys of their own, one per key
+// role, apart from the keyboard's.
+constexpr int16_t gamepad_key_base = 0x0100;
+constexpr int16_t gamepad_key(int role) { return static_cast<int16_t>(gamepad_key_base + role); }
+
 // Held down, this key lifts the pacing (fast forward).
 constexpr int16_t fast_forward_key = key_tab;
 

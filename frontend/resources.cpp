@@ -15,7 +15,7 @@ const StringResource strings[] = {
     {string_about, "&About"},
     {string_debug, "&Debug"},
     {string_version_line, "quillfrog " QUILLFROG_VERSION " for Linux"},
-    {string_web_line, "quillfrog.example.org"},
+    {string_web_line, "Neo Geo Pocket (Color) emulator"},
 };
 
 const PictureResource bitmaps[] = {
@@ -99,9 +99,9 @@ const MenuBarResource menu_bars[] = {{menu_bar_main, menu_main, main_bar_buttons
 
 const DialogControl about_controls[] = {
     {DialogControlKind::bitmap, 0, 15, 160, 34, "", bitmap_about_logo},
-    {DialogControlKind::text, 0, 5, 78, 8, "Quillfrog for PocketPC", 0},
-    {DialogControlKind::text, 0, 55, 155, 8, "https://quillfrog.example.org", 0},
-    {DialogControlKind::text, 0, 65, 102, 8, "quillfrog.example.org/help", 0},
+    {DialogControlKind::text, 0, 5, 155, 8, "quillfrog " QUILLFROG_VERSION, 0},
+    {DialogControlKind::text, 0, 55, 155, 8, "An emulator of the Neo Geo Pocket and Neo Geo Pocket Color.", 0},
+    {DialogControlKind::text, 0, 65, 155, 8, "Licence: all rights reserved.", 0},
     {DialogControlKind::text, 0, 82, 124, 8, "Version " QUILLFROG_VERSION " by the quillfrog team", 0},
     {DialogControlKind::text, 0, 97, 130, 34,
      "Thanks to everyone who took the console apart and wrote down how it works.", 0},

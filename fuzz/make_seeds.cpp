@@ -14,6 +14,7 @@
 #include "tests/support/asm_destination.h"
 #include "tests/support/asm_endless.h"
 #include "tests/support/asm_first_byte.h"
+#include "tests/support/zip_fixture.h"
 #include "timing/timing.h"
 
 using namespace asm900;
@@ -133,6 +134,13 @@ int main(int argc, char** argv) {
     };
     for (size_t i = 0; i < flash_inputs.size(); ++i)
         ok = put(flash_saves / ("changes-" + std::to_string(i)), flash_inputs[i]) && ok;
+    // Zip files: a cartridge after another entry, and none at all.
+    fs::path zips = fs::path(argv[1]) / "zip";
+    fs::create_directories(zips);
+    auto bytes = [](const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); };
+    ok = write_zip((zips / "nops.zip").string(), {{"readme.txt", bytes("read me")}, {"nops.ngc", bytes(image_of(Program()))}}) && ok;
+    ok = write_zip((zips / "vblank.zip").string(), {{"vblank-counter.NGP", bytes(image_of(vblank_counter()))}}) && ok;
+    ok = write_zip((zips / "no-cartridge.zip").string(), {{"notes.txt", bytes("nothing here")}}) && ok;
     if (!ok) std::fprintf(stderr, "make_seeds: cannot write the seeds into %s\n", argv[1]);
     return ok ? 0 : 1;
 }

@@ -10,6 +10,13 @@
 #include "platform/qt/settings_dialog.h"
 #include "video/video.h"
 
+namespace {
+
+// Pads are read this often, on the Qt thread.
+constexpr int pad_poll_ms = 8;
+
+}  // namespace
+
 DesktopSession::DesktopSession(const InstanceSocket& instance_socket) : backend_(instance_socket) {
     sound_device_wanted = true;
     start_gui_queue();
@@ -24,6 +31,12 @@ DesktopSession::DesktopSession(const InstanceSocket& instance_socket) : backend_
     backend_.on_recent_chosen = [this](const std::string& path) { open_and_run(path); };
     backend_.on_handed_over = [this](const std::string& path) { open_and_run(path); };
     use_settings(read_settings(*open_settings_file()), false);
+    pads_.on_role = [](int role, bool down) { deliver_key(gamepad_key(role), down, false); };
+    pads_.on_button = [this](int button) {
+        if (settings_dialog_) settings_dialog_->pad_button_pressed(button);
+    };
+    QObject::connect(&pad_timer_, &QTimer::timeout, [this] { pads_.poll(); });
+    pad_timer_.start(pad_poll_ms);
 }
 
 void DesktopSession::use_settings(const DesktopSettings& settings, bool keep) {
@@ -38,6 +51,7 @@ void DesktopSession::use_settings(const DesktopSettings& settings, bool keep) {
     for (size_t role = 0; role < codes.size(); ++role)
         codes[role] = virtual_key(settings_.keys[role]).value_or(*virtual_key(standard[role]));
     backend_.set_keys(codes);
+    pads_.set_map(settings_.pad_buttons);
     backend_.set_first_folder(settings_.last_folder);
     backend_.set_recent(settings_.recent);
     backend_.set_scale(settings_.scale, settings_.skin != 0);
@@ -48,6 +62,7 @@ QString DesktopSession::key_refusal(int qt_key) {
     if (!code) return "cannot be used";
     if (*code == key_escape) return "is taken by the stop";
     if (*code == fast_forward_key) return "is taken by Fast forward";
+    if (*code == rewind_key) return "is taken by Rewind";
     // Keys that are commands without Ctrl.
     if (const AcceleratorTable* table = load_accelerators(&program_resources, accelerators_main))
         for (const Accelerator& a : table->entries)
@@ -58,7 +73,9 @@ QString DesktopSession::key_refusal(int qt_key) {
 void DesktopSession::edit_settings(std::function<void()> done) {
     auto* dialog = new SettingsDialog(settings_, key_refusal, &backend_.window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    settings_dialog_ = dialog;
     QObject::connect(dialog, &QDialog::finished, [this, dialog, done](int result) {
+        settings_dialog_ = nullptr;
         if (result == QDialog::Accepted) use_settings(dialog->settings(), true);
         done();
     });

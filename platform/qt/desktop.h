@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QTimer>
 #include <atomic>
 #include <functional>
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include "platform/qt/debugger/debug_windows.h"
 #include "platform/qt/desktop_settings.h"
+#include "platform/qt/gamepads.h"
 #include "platform/qt/qt_backend.h"
 
 class SettingsDialog;
@@ -48,6 +50,9 @@ private:
 
     QtBackend backend_;
     DesktopSettings settings_;
+    Gamepads pads_;
+    QTimer pad_timer_;
+    SettingsDialog* settings_dialog_ = nullptr;   // while it is open
     DebugWindows debug_windows_;
     std::thread program_;
     std::atomic<bool> finished_ = false;

@@ -148,3 +148,20 @@ TEST_F(KeysTest, TheProgramSeesAButtonHeldWhileItRuns) {
     key_down(key_list.c.code);   // the stop waits for the thread to be back at its wait
     EXPECT_EQ(low_memory[0x4000], 0x14);   // A and left
 }
+
+TEST_F(KeysTest, AGamepadsRolesPressTheirButtonsApartFromTheKeyboard) {
+    open_and_run();
+    const struct { int role; int button; } roles[] = {
+        {role_up, NGPKEY_UP},     {role_down, NGPKEY_DOWN}, {role_left, NGPKEY_LEFT}, {role_right, NGPKEY_RIGHT},
+        {role_a, NGPKEY_A},       {role_b, NGPKEY_B},       {role_start, NGPKEY_OPTION},
+    };
+    for (const auto& r : roles) {
+        SCOPED_TRACE(r.role);
+        key_down(gamepad_key(r.role));
+        EXPECT_EQ(pressed(), Buttons{r.button});
+        key_up(gamepad_key(r.role));
+        EXPECT_EQ(pressed(), Buttons{});
+    }
+    key_down(gamepad_key(key_role_count));   // past the roles: nothing
+    EXPECT_EQ(pressed(), Buttons{});
+}

@@ -311,7 +311,10 @@ TEST_F(DesktopTest, RunsTheDemoFromTheMenuAndStopsWithTheStopKey) {
     }));
     QStringList texts;
     for (QLabel* label : about->findChildren<QLabel*>()) texts << label->text();
-    EXPECT_TRUE(texts.contains("Quillfrog for PocketPC"));
+    EXPECT_TRUE(texts.contains("quillfrog " QUILLFROG_VERSION));
+    EXPECT_TRUE(texts.contains("An emulator of the Neo Geo Pocket and Neo Geo Pocket Color."));
+    EXPECT_TRUE(texts.contains("Licence: all rights reserved."));
+    for (const QString& text : texts) EXPECT_FALSE(text.contains("example.org")) << text.toStdString();
     about->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     EXPECT_TRUE(pump_until([&] { return !visible_window<QDialog>(); }));
 

@@ -23,6 +23,9 @@ Gamepads::Gamepads() {
     // The program has no SDL window, so pads report also while SDL thinks
     // it is in the background.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    // SDL would otherwise take SIGINT and SIGTERM for its own quit event,
+    // which nobody here reads: the program would no longer stop on them.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     available_ = SDL_InitSubSystem(subsystems) == 0;
 }
 

@@ -3,6 +3,7 @@
 // connected and disconnected while the program runs.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <vector>
 
 #include "platform/qt/desktop_settings.h"
@@ -45,6 +46,16 @@ protected:
     std::vector<int> buttons;
     std::vector<int> attached;
 };
+
+// With SDL started for the pads, the program still stops on SIGINT and
+// SIGTERM: SDL took neither for its own quit event.
+TEST_F(GamepadsTest, SignalsStayWithTheProgram) {
+    for (int signal_number : {SIGINT, SIGTERM}) {
+        struct sigaction now {};
+        sigaction(signal_number, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, SIG_DFL) << signal_number;
+    }
+}
 
 TEST_F(GamepadsTest, TheDefaultMapAndTheStick) {
     SDL_Joystick* pad = attach();

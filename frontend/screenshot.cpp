@@ -3,6 +3,7 @@
 // written under a temporary name in that folder and then linked to its
 // name, which never replaces a file that is there.
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -49,6 +50,11 @@ std::string write_temporary_png(const std::filesystem::path& folder, const uint8
         error = std::strerror(errno);
         return {};
     }
+    // mkstemp makes the file the user's alone; a picture gets the usual
+    // mode of a new file.
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(descriptor, 0666 & ~mask);
     std::FILE* file = fdopen(descriptor, "wb");
     png_image image{};
     image.version = PNG_IMAGE_VERSION;

@@ -196,11 +196,13 @@ void ScreenView::draw_overlay(QPainter& painter, const QRect& game, const QStrin
     if (text.isEmpty()) return;
     int margin = painter.font().pixelSize() / 3;
     QRect area = game.adjusted(margin, margin, -margin, -margin);
-    QRect box = painter.boundingRect(area, int(side | Qt::AlignTop), text)
+    // A long note (a file's path) loses its middle rather than its ends.
+    QString shown = painter.fontMetrics().elidedText(text, Qt::ElideMiddle, area.width() - 2 * margin);
+    QRect box = painter.boundingRect(area, int(side | Qt::AlignTop), shown)
                     .adjusted(-margin, 0, margin, 0) & game;
     painter.fillRect(box, overlay_backing);
     painter.setPen(Qt::white);
-    painter.drawText(box, int(Qt::AlignCenter), text);
+    painter.drawText(box, int(Qt::AlignCenter), shown);
 }
 
 void ScreenView::show_note(const QString& text) {

@@ -3,6 +3,7 @@
 // note saying where it went or why it did not.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -81,6 +82,7 @@ TEST_F(ScreenshotTest, TheFolderFollowsThePicturesVariableOrTheHome) {
 
 TEST_F(ScreenshotTest, F12WritesTheGamePictureAndSaysWhere) {
     ScopedVariable pictures("XDG_PICTURES_DIR", base.string());
+    mode_t old_mask = umask(022);
     open_and_run();
     run_until_presented(1);
     key_down('P');   // the picture stands still for the comparison
@@ -96,6 +98,8 @@ TEST_F(ScreenshotTest, F12WritesTheGamePictureAndSaysWhere) {
         SCOPED_TRACE(shot.string());
         EXPECT_TRUE(shot.filename().string().starts_with(stem + "_"));
         EXPECT_EQ(shot.extension(), ".png");
+        // Readable by others as any new file of the user is (umask 022 here).
+        EXPECT_EQ(fs::status(shot).permissions() & fs::perms::others_read, fs::perms::others_read);
         unsigned width = 0, height = 0;
         std::vector<uint8_t> pixels = read_png_bgr(shot, width, height);
         EXPECT_EQ(width, screen_width);
@@ -106,6 +110,7 @@ TEST_F(ScreenshotTest, F12WritesTheGamePictureAndSaysWhere) {
     ASSERT_EQ(notes.size(), 2u);
     EXPECT_EQ(notes[0].rfind("Screenshot saved to " + folder.string() + "/", 0), 0u) << notes[0];
     EXPECT_NE(notes[0], notes[1]);
+    umask(old_mask);
 }
 
 TEST_F(ScreenshotTest, AFolderThatCannotBeMadeIsReportedAndNothingIsWritten) {

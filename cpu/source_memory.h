@@ -200,7 +200,7 @@ bool transfer_repeated(bool downward) {
     if (!block_pointers(source, destination)) return false;
     while (block_count() != 0) {
         transfer_step<T>(*source, *destination, downward);
-        scanline_tick();
+        block_element_tick();
     }
     set_flags(flags() & ~(flag_h | flag_v | flag_n));
     return true;
@@ -230,7 +230,7 @@ void compare_repeated(bool downward) {
             p += step;
             if (moves_register) *maps.r32_map[decode.first_byte & 7] = p;
             set_block_count(static_cast<uint16_t>(block_count() - 1));
-            scanline_tick();
+            block_element_tick();
         } while (a != m && block_count() != 0);
     }
     uint8_t f = subtract_rule(a, m, static_cast<T>(a - m), flags());

@@ -1,6 +1,7 @@
 // A cartridge image: handed to the file loader through an in-memory file,
 // started and run for a few passes with the pictures composed, as a front
-// end does.
+// end does. Bit 0 of header byte 0x2F, which no cartridge uses, runs it in
+// the full-hardware profile instead of the default model.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -11,12 +12,14 @@
 
 #include "cart/cart.h"
 #include "core/machine.h"
+#include "hardware/profile.h"
 #include "timing/timing.h"
 #include "video/video.h"
 
 namespace {
 
 constexpr unsigned fuzz_passes = 3;
+constexpr size_t profile_byte = 0x2F;
 
 }  // namespace
 
@@ -31,6 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         done += static_cast<size_t>(n);
     }
     if (!load_cartridge(path.c_str())) return 0;
+    bool full = size > profile_byte && (data[profile_byte] & 1) != 0;
+    select_hardware_profile(full ? HardwareProfile::full : HardwareProfile::design);
     start_cartridge();
     // The clock's phase against the raster would otherwise carry over from
     // the input before. One line-151 end makes a pass, so that a program

@@ -96,6 +96,13 @@ int main(int argc, char** argv) {
     ok = put(cartridges / "frame-long-copy.ngc", image_of(frame_long_copy_loop())) && ok;
     ok = put(cartridges / "vblank-counter.ngc", image_of(vblank_counter())) && ok;
     ok = put(cartridges / "joypad-copy.ngc", image_of(joypad_copy())) && ok;
+    // The same programs in the full-hardware profile (header byte 0x2F, see cartridge_fuzz.cpp).
+    for (auto [name, program] : {std::pair{"vblank-counter-full.ngc", vblank_counter()},
+                                 std::pair{"frame-long-copy-full.ngc", frame_long_copy_loop()}}) {
+        std::string image = image_of(program);
+        image[0x2F] = 1;
+        ok = put(cartridges / name, image) && ok;
+    }
 
     const std::vector<std::vector<std::string>> lines = {
         {"--help"},

@@ -17,6 +17,7 @@
 #include <cstddef>
 
 #include "cpu/cpu.h"
+#include "timing/timing.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ constexpr Row register_rows[] = {
 constexpr Row source_rows[] = {
     {0x04, 0x04, 5, 6, 6, 'E'},     // PUSH (mem)
     {0x06, 0x07, 9, 9, 9, 'E'},     // RLD, RRD
-    {0x10, 0x17, 7, 7, 7, 'E'},     // LDI, LDIR, LDD, LDDR, CPI.. (per element)
+    {0x10, 0x17, block_element_states, block_element_states, block_element_states, 'E'},   // LDI, LDIR, LDD, LDDR, CPI..
     {0x19, 0x19, 7, 8, 8, 'E'},     // LD (#16),(mem)
     {0x20, 0x27, 3, 3, 5, 'E'},     // LD R,(mem)
     {0x30, 0x37, 5, 5, 5, 'E'},     // EX (mem),R
@@ -173,9 +174,8 @@ unsigned size_of_group(uint8_t first) {
     return (first >> 4) - 0xC;
 }
 
-}  // namespace
-
-unsigned instruction_states() {
+// The form's own states, without the elements after a block's first.
+unsigned form_states() {
     uint8_t first = decode.first_byte;
     uint8_t op = decode.op_byte;
     if ((first >= 0xC7 && first <= 0xCF) || (first >= 0xD7 && first <= 0xDF) || (first >= 0xE7 && first <= 0xEF))
@@ -185,4 +185,13 @@ unsigned instruction_states() {
     if ((first >= 0xB0 && first <= 0xBF) || (first >= 0xF0 && first <= 0xF5))
         return destination_table.size[0][op] + addressing_states(first);
     return first_byte_table.size[0][first];
+}
+
+}  // namespace
+
+unsigned instruction_states() {
+    // The first element is in the form's row, the others come on top.
+    unsigned repeated = block_elements > 1 ? (block_elements - 1) * block_element_states : 0;
+    block_elements = 0;
+    return form_states() + repeated;
 }

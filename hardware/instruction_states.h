@@ -4,8 +4,12 @@
 
 #include <cstdint>
 
+// What one element of a block transfer or compare costs. An estimate.
+constexpr unsigned block_element_states = 7;
+
 // The instruction execute_instruction has just run, from its decoded first
-// byte and operation byte; block transfers cost one element per call.
+// byte and operation byte, with every element of a repeated block transfer
+// or compare it ran (block_elements, which this clears).
 unsigned instruction_states();
 
 // The interrupt entry sequence (stack frame and vector fetch). An estimate.

@@ -9,6 +9,7 @@
 constexpr uint8_t visible_line_bit = 0x40;   // of the video status register
 
 uint32_t tick_counter = 0;
+uint32_t block_elements = 0;
 
 // Only the picture's columns: the columns of line_screen to the right of
 // them never reach a picture (convert_frame reads columns 0-159, and a

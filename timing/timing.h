@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "core/profile_hooks.h"
+
 constexpr uint32_t raster_register = 0x8009;       // current line 0-197
 constexpr uint32_t video_status_register = 0x8010; // bit 6: in a visible line
 constexpr uint32_t plane_order_register = 0x8030;  // bit 7: plane 2 in front
@@ -27,6 +29,17 @@ extern uint32_t frame_counter;
 void advance_line();
 inline void scanline_tick() {
     if (++tick_counter % ticks_per_line == 0) advance_line();
+}
+
+// Each element of a repeated block transfer or compare is a tick of its own.
+// A profile that keeps its own clock counts the elements instead and charges
+// their time when the instruction is done (and clears the count).
+extern uint32_t block_elements;
+inline void block_element_tick() {
+    if (profile_hooks.owns_clock)
+        ++block_elements;
+    else
+        scanline_tick();
 }
 
 // How a pass of run_frame ended: at the line-151 instruction end that

@@ -5,6 +5,7 @@
 
 #include "cart/cart.h"
 #include "core/profile_hooks.h"
+#include "hardware/instruction_states.h"
 #include "hardware/io.h"
 #include "hardware/rtc.h"
 #include "tests/hardware/full_machine.h"
@@ -43,6 +44,28 @@ TEST_F(FullMachine, RasterRegistersFollowTheClock) {
     EXPECT_EQ(low_memory[0x8010] & 0x40, 0) << "no blank in a drawn line";
     advance_clock(clocks_per_line * 190);
     EXPECT_EQ(low_memory[raster_register], (10 + 190) % 199);
+}
+
+// A repeated block transfer takes the time of all its elements on the
+// profile's clock, and leaves the default model's instruction clock alone
+// (its ticks would move that model's raster and draw its lines).
+TEST_F(FullMachine, BlockTransfersCostEveryElement) {
+    unsigned one_element = 0;
+    for (uint16_t count : {1, 2, 1000}) {
+        SCOPED_TRACE(count);
+        Program p;
+        p << ld(XDE, 0x5000) << ld(XHL, 0x4000) << ld(BC, count) << ldir(ind(XHL));
+        start(p);
+        step(3);
+        instruction_states();
+        uint32_t ticks = tick_counter;
+        step(1);
+        EXPECT_EQ(low_memory[0x5000 + count - 1], low_memory[0x4000 + count - 1]);
+        EXPECT_EQ(tick_counter, ticks);
+        unsigned states = instruction_states();
+        if (count == 1) one_element = states;
+        EXPECT_EQ(states, one_element + (count - 1u) * block_element_states);
+    }
 }
 
 TEST_F(FullMachine, HaltWaitsForTheNextInterrupt) {

@@ -99,6 +99,30 @@ TEST(PictureRect, KeepsTheAspectWithWholeFactorsCentred) {
     for (const Case& c : cases) EXPECT_EQ(picture_rect(c.view), c.picture) << c.name;
 }
 
+
+TEST(PictureRect, FillingTheViewScalesByAnyFactor) {
+    EXPECT_EQ(picture_rect({500, 700}, whole_screen.size(), fill_view), QRect(0, 17, 500, 666));
+    EXPECT_EQ(picture_rect({480, 300}, {160, 152}, fill_view), QRect(82, 0, 315, 300));
+    EXPECT_EQ(picture_rect({1000, 304}, {160, 152}, 2), QRect(340, 0, 320, 304));
+}
+
+TEST(ScreenViewScale, WithoutTheSkinOnlyTheGameAreaShowsWhileInFullScreen) {
+    ScreenView view;
+    const QRect game(40, 50, 160, 152);
+    view.set_game_area(game);
+    view.set_scale(3, true);
+    EXPECT_EQ(view.sizeHint(), QSize(720, 960));
+    view.set_scale(3, false);
+    EXPECT_EQ(view.shown_area(), whole_screen) << "the window and its menu, before a game runs";
+    view.show_taskbar(false, "game");   // the device in full screen: the game runs
+    EXPECT_EQ(view.shown_area(), game);
+    EXPECT_EQ(view.sizeHint(), QSize(480, 456));
+    view.set_scale(fill_view, false);
+    EXPECT_EQ(view.sizeHint(), QSize(320, 304));
+    view.set_scale(2, true);
+    EXPECT_EQ(view.shown_area(), whole_screen);
+}
+
 TEST(ScaledScreen, SamplesTheNearestPixelAndWidensItsColour) {
     // Every pixel of the screen different: its column in red and green, its
     // row in blue.

@@ -12,7 +12,7 @@
 #include "input/input.h"
 #include "snapshot/snapshot.h"
 #include "sound/sound.h"
-#include "tests/sound/spectrum.h"
+#include "tests/sound/recording_measures.h"
 #include "tests/support/machine.h"
 #include "timing/timing.h"
 #include "video/video.h"

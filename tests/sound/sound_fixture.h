@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "sound/sound.h"
-#include "tests/sound/spectrum.h"
+#include "tests/sound/recording_measures.h"
 
 // A Z80 program built from a few instruction helpers, assembled at 0x0000
 // unless placed elsewhere.

@@ -1,6 +1,6 @@
 // A Hann window and a radix-2 FFT over the first power-of-two stretch of
 // the signal, which is all these measures need.
-#include "tests/sound/spectrum.h"
+#include "tests/sound/recording_measures.h"
 
 #include <algorithm>
 #include <bit>

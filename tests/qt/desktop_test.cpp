@@ -30,6 +30,7 @@
 #include "frontend/resources.h"
 #include "platform/qt/desktop.h"
 #include "platform/qt/settings_dialog.h"
+#include "tests/support/flash_programs.h"
 
 namespace {
 
@@ -451,6 +452,65 @@ TEST_F(DesktopStateTest, SlotKeysSaveLoadAndChooseAndBackspaceRewinds) {
     EXPECT_TRUE(pump_until([&] { return frog_column(copy_screen()) <= walked - 4; }));
     key(Qt::Key_Backspace, false);
     EXPECT_TRUE(pump_until([&] { return view()->status().isEmpty(); }));
+}
+
+}  // namespace
+
+namespace {
+
+// A game's flash save through the real program, across a restart: in the
+// full-hardware model a program's score is in the data folder's save after a
+// stop, and the next run of the program goes on from it.
+class DesktopFlashSaveTest : public DesktopStateTest {
+protected:
+    DesktopFlashSaveTest() { cartridge_at_start.reset(); }
+
+    // The score the save holds: the first byte of its first record, which is
+    // the score's block (see flash_save.h for the layout).
+    int saved_score() {
+        QDir saves(folder.filePath("data/quillfrog/saves"));
+        QStringList files = saves.entryList({"*.flash"});
+        if (files.size() != 1) return -1;
+        QFile file(saves.filePath(files[0]));
+        if (!file.open(QIODevice::ReadOnly)) return -1;
+        QByteArray bytes = file.readAll();
+        constexpr int first_record_bytes = 44 + 8;
+        return bytes.size() > first_record_bytes ? static_cast<uint8_t>(bytes[first_record_bytes]) : -1;
+    }
+    // Runs the cartridge until its save is written, stops and quits.
+    void play_and_quit(const std::string& rom, int expected) {
+        ASSERT_TRUE(pump_until([&] { return action("Open ROM...") != nullptr; }));
+        session->open_and_run(rom);
+        EXPECT_TRUE(pump_until([&] { return saved_score() == expected; })) << saved_score();
+        tap(Qt::Key_Escape);
+        deliver_command(quit_command);
+        ASSERT_TRUE(pump_until([&] { return session->finished(); }));
+    }
+};
+
+TEST_F(DesktopFlashSaveTest, ScoreSurvivesARestartOfTheProgram) {
+    std::string rom = folder.filePath("score.ngc").toStdString();
+    std::vector<uint8_t> image(0x40);
+    image[0x1C] = 0x40;
+    image[0x1E] = 0x20;
+    asm900::Program keeper = asm900::score_keeper();
+    image.insert(image.end(), keeper.bytes.begin(), keeper.bytes.end());
+    std::ofstream(rom, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), image.size());
+
+    ASSERT_TRUE(pump_until([&] { return action("Settings...") != nullptr; }));
+    action("Settings...")->trigger();
+    SettingsDialog* dialog = nullptr;
+    ASSERT_TRUE(pump_until([&] { return (dialog = visible_window<SettingsDialog>()) != nullptr; }));
+    auto* hardware = dialog->findChild<QComboBox*>("emulation/hardware");
+    ASSERT_TRUE(hardware);
+    hardware->setCurrentIndex(hardware->findText("Full"));
+    dialog->accept();
+
+    play_and_quit(rom, 1);
+    session.reset();
+    session = std::make_unique<DesktopSession>(folder.filePath("instance"));
+    session->start(std::nullopt);
+    play_and_quit(rom, 2);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/shared_cartridges.h"
 #include "cart/cart.h"
 #include "core/machine.h"
 #include "timing/timing.h"
@@ -14,21 +15,8 @@
 
 namespace {
 
-std::string shared_cartridge(const char* name) {
-    return (std::filesystem::path(QUILLFROG_SOURCE_DIR) / ".." / "shared" / "roms" / name).string();
-}
-
 void BM_cartridge_pass(benchmark::State& state, const char* name) {
-    static bool started = false;
-    if (!started) {
-        if (!core_init()) std::abort();
-        started = true;
-    }
-    std::string path = shared_cartridge(name);
-    if (!std::filesystem::exists(path) || !load_cartridge(path.c_str())) {
-        state.SkipWithError("shared cartridge not found");
-        return;
-    }
+    if (!load_shared_cartridge(state, name)) return;
     start_cartridge();
     uint64_t ticks = 0;
     for (auto _ : state) {
@@ -39,8 +27,7 @@ void BM_cartridge_pass(benchmark::State& state, const char* name) {
         ticks += tick_counter - before;
     }
     // Console frames emulated per second of this machine's time.
-    state.counters["console_frames"] = benchmark::Counter(
-        static_cast<double>(ticks) / (ticks_per_line * lines_per_frame), benchmark::Counter::kIsRate);
+    state.counters["console_frames"] = console_frames_rate(ticks);
 }
 BENCHMARK_CAPTURE(BM_cartridge_pass, pocketrace, "POCKETRACE.ngp");
 BENCHMARK_CAPTURE(BM_cartridge_pass, sample_cc900, "SAMPLE_CC900.ngp");

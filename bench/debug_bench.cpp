@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/shared_cartridges.h"
 #include "cart/cart.h"
 #include "core/machine.h"
 #include "debug/debugger.h"
@@ -36,16 +37,7 @@ void open_views_hook() {
 }
 
 void BM_pass_with_debug_views(benchmark::State& state, bool open) {
-    static bool started = false;
-    if (!started) {
-        if (!core_init()) std::abort();
-        started = true;
-    }
-    std::string path = (std::filesystem::path(QUILLFROG_SOURCE_DIR) / ".." / "shared" / "roms" / "POCKETRACE.ngp").string();
-    if (!std::filesystem::exists(path) || !load_cartridge(path.c_str())) {
-        state.SkipWithError("shared cartridge not found");
-        return;
-    }
+    if (!load_shared_cartridge(state, "POCKETRACE.ngp")) return;
     start_cartridge();
     bench_debugger.set_breakpoint(0xFFFFFF, true);
     before_instruction_hook = open ? open_views_hook : nullptr;
@@ -58,8 +50,7 @@ void BM_pass_with_debug_views(benchmark::State& state, bool open) {
         ticks += tick_counter - before;
     }
     before_instruction_hook = nullptr;
-    state.counters["console_frames"] = benchmark::Counter(
-        static_cast<double>(ticks) / (ticks_per_line * lines_per_frame), benchmark::Counter::kIsRate);
+    state.counters["console_frames"] = console_frames_rate(ticks);
 }
 BENCHMARK_CAPTURE(BM_pass_with_debug_views, closed, false);
 BENCHMARK_CAPTURE(BM_pass_with_debug_views, open, true);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/shared_cartridges.h"
 #include "cart/cart.h"
 #include "core/machine.h"
 #include "hardware/machine.h"
@@ -16,21 +17,8 @@
 
 namespace {
 
-std::string shared_cartridge(const char* name) {
-    return (std::filesystem::path(QUILLFROG_SOURCE_DIR) / ".." / "shared" / "roms" / name).string();
-}
-
 void BM_hardware_pass(benchmark::State& state, HardwareProfile profile, const char* name) {
-    static bool started = false;
-    if (!started) {
-        if (!core_init()) std::abort();
-        started = true;
-    }
-    std::string path = shared_cartridge(name);
-    if (!std::filesystem::exists(path) || !load_cartridge(path.c_str())) {
-        state.SkipWithError("shared cartridge not found");
-        return;
-    }
+    if (!load_shared_cartridge(state, name)) return;
     select_hardware_profile(profile);
     start_cartridge();
     uint32_t frames_before = frame_counter;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/shared_cartridges.h"
 #include "cart/cart.h"
 #include "core/machine.h"
 #include "input/input.h"
@@ -24,16 +25,7 @@ constexpr double console_frames_per_second = 6144000.0 / (515.0 * 198.0);
 
 // A started cartridge after a few seconds of play; false when it is absent.
 bool start_cartridge_named(benchmark::State& state, const char* name) {
-    static bool started = false;
-    if (!started) {
-        if (!core_init()) std::abort();
-        started = true;
-    }
-    std::string path = (std::filesystem::path(QUILLFROG_SOURCE_DIR) / ".." / "shared" / "roms" / name).string();
-    if (!std::filesystem::exists(path) || !load_cartridge(path.c_str())) {
-        state.SkipWithError("shared cartridge not found");
-        return false;
-    }
+    if (!load_shared_cartridge(state, name)) return false;
     start_cartridge();
     assign_buttons();
     for (unsigned i = 0; i < 120; ++i) {

@@ -1,5 +1,5 @@
 // Register-group instructions the processor has and the core leaves to a
-// profile: LINK and UNLK (long), MIRR and PAA (word), TSET, the carry-bit
+// profile: MUL, MULS and DIVS rr,# through the C7 prefix, LINK and UNLK (long), MIRR, PAA and MULA (word), TSET, the carry-bit
 // operations ANDCF, ORCF and XORCF with a bit number or A (byte and word),
 // and LDCF A,r (word). Entered with PC on the operation byte; each leaves
 // PC on the next instruction.
@@ -7,13 +7,16 @@
 
 #include "core/machine.h"
 #include "cpu/cpu.h"
+#include "cpu/alu.h"
 #include "cpu/flags.h"
 
 namespace {
 
+constexpr uint8_t multiply_immediate_op = 0x08;   // 08-0B: MUL, MULS, DIV, DIVS rr,#
 constexpr uint8_t link_op = 0x0C;
 constexpr uint8_t unlink_op = 0x0D;
 constexpr uint8_t pointer_adjust_op = 0x14;
+constexpr uint8_t multiply_add_op = 0x19;
 constexpr uint8_t mirror_op = 0x16;
 constexpr uint8_t and_carry_op = 0x20;     // 20-22: ANDCF, ORCF, XORCF #,r
 constexpr uint8_t and_carry_a_op = 0x28;   // 28-2A: ANDCF, ORCF, XORCF A,r
@@ -64,6 +67,45 @@ uint16_t mirrored(uint16_t v) {
     return out;
 }
 
+// rr,# with a byte register named by its full code (C7 prefix): rr is the
+// word register whose low byte it is; a high byte names no pair.
+bool multiply_extended(unsigned kind) {
+    if (decode.first_byte != 0xC7 || (decode.ext_code & 1)) return false;
+    uint8_t* pair = maps.word_map[decode.ext_code >> 1];
+    uint8_t r = *decode.reg8_ref;
+    uint8_t n = fetch8();
+    switch (kind) {
+    case 0: store16(pair, alu_mul(r, n)); break;
+    case 1: store16(pair, alu_muls(r, n)); break;
+    default: store16(pair, alu_divs(load16(pair), n)); break;
+    }
+    return true;
+}
+
+// The 32-bit register whose low word the prefix named; a high word (the
+// QWA..QSP codes) has none.
+uint32_t* word_pair() {
+    if (decode.first_byte != 0xD7) return maps.r32_map[decode.first_byte & 7];
+    if (decode.ext_code & 3) return nullptr;
+    return reinterpret_cast<uint32_t*>(decode.reg16_ref);
+}
+
+// S, Z and V describe the sum; H, N and C are kept.
+bool multiply_add() {
+    uint32_t* rr = word_pair();
+    if (!rr) return false;
+    uint32_t& xhl = cpu.xhl[cpu.rfp];
+    int32_t product = int32_t(static_cast<int16_t>(mem_read16(cpu.xde[cpu.rfp]))) *
+                      int32_t(static_cast<int16_t>(mem_read16(xhl)));
+    uint32_t a = *rr, b = static_cast<uint32_t>(product), sum = a + b;
+    uint8_t kept = flags() & (flag_h | flag_n | flag_c);
+    uint8_t f = add_rule(a, b, sum, flags()) & ~(flag_h | flag_n | flag_c);
+    set_flags(f | kept);
+    *rr = sum;
+    xhl -= 2;
+    return true;
+}
+
 }  // namespace
 
 bool execute_group_instruction() {
@@ -71,6 +113,11 @@ bool execute_group_instruction() {
     OperandSize s = group_size(decode.first_byte);
     uint32_t r = get(s);
     switch (op) {
+    case multiply_immediate_op:
+    case multiply_immediate_op + 1:
+    case multiply_immediate_op + 3:
+        if (!multiply_extended(op - multiply_immediate_op)) return false;
+        break;
     case link_op:   // LINK r,dd: r on the stack, r = XSP, XSP += dd
         if (s != OperandSize::long_) return false;
         {
@@ -88,6 +135,9 @@ bool execute_group_instruction() {
     case pointer_adjust_op:   // PAA r: an odd r becomes even upwards
         if (s != OperandSize::word) return false;
         if (r & 1) set(s, r + 1);
+        break;
+    case multiply_add_op:   // MULA rr: XRR += (XDE) * (XHL), signed words; XHL -= 2
+        if (s != OperandSize::word || !multiply_add()) return false;
         break;
     case mirror_op:
         if (s != OperandSize::word) return false;

@@ -6,3 +6,7 @@
 // when it ran it (PC then on the next instruction), false for a form it does
 // not know, with nothing changed.
 bool execute_group_instruction();
+
+// The same for the source- and destination-memory groups, the operand's
+// address decoded.
+bool execute_memory_instruction();

@@ -1,6 +1,7 @@
 // The instructions the processor has and the core leaves to a profile:
 // HALT, EX F,F', the never-taken jumps JR F and JRL F, LDX and LDC r,cr;
-// the other register-group forms are in group_instructions.cpp.
+// the other register-group and memory-group forms are in
+// group_instructions.cpp and memory_instructions.cpp.
 // Each is entered with PC where the core stopped (on the first byte, or on
 // the operation byte of a register group) and leaves PC on the next
 // instruction.
@@ -55,7 +56,7 @@ bool execute_full_instruction(bool at_operation_byte) {
     if (at_operation_byte) {
         bool register_group = in_register_group(first, 0xC7, 0xCF) || in_register_group(first, 0xD7, 0xDF) ||
                               in_register_group(first, 0xE7, 0xEF);
-        if (!register_group) return false;
+        if (!register_group) return execute_memory_instruction();
         return decode.op_byte == ldc_from_control_op ? load_from_control() : execute_group_instruction();
     }
     if (cpu.pc != decode.start_pc) return false;   // an addressing byte named nothing

@@ -1,5 +1,7 @@
 #include "hardware/machine.h"
 
+#include "input/input.h"
+
 #include "core/machine.h"
 #include "core/profile_hooks.h"
 #include "cpu/cpu.h"
@@ -7,6 +9,7 @@
 #include "hardware/instruction_states.h"
 #include "hardware/io.h"
 #include "hardware/profile.h"
+#include "input/input.h"
 #include "sound/profile/full_sound.h"
 #include "timing/timing.h"
 #include "video/video.h"
@@ -101,6 +104,14 @@ void step() {
 
 void load_control(uint8_t code, uint32_t value, unsigned size) { write_control_register(code, value, size); }
 
+// The joypad is sampled once a frame, as the system's vertical-blank
+// routine samples it.
+void restore_gear_on_press() {
+    if (!line_clock().gear_back_on_press || read_joypad() == 0) return;
+    line_clock().gear = 0;
+    line_clock().gear_back_on_press = false;
+}
+
 }  // namespace
 
 void advance_clock(uint32_t clocks) {
@@ -119,6 +130,7 @@ void advance_clock(uint32_t clocks) {
 // rounded up, make one pass here.
 void run_full_frame() {
     for (uint64_t n = (ends_per_call() + ticks_per_line - 1) / ticks_per_line; n > 0; --n) {
+        restore_gear_on_press();
         line_clock().frame_done = false;
         while (!line_clock().frame_done) step();
     }

@@ -25,6 +25,7 @@ struct ClockState {
     uint32_t line_clocks;   // master clocks into the current line
     uint8_t line;           // 0-198
     uint8_t gear;           // 0-4: a state takes 2 << gear master clocks
+    bool gear_back_on_press;   // a joypad press restores gear 0 (the gear call's RC3)
     bool halted;            // HALT: waiting for the next accepted interrupt
     bool frame_done;        // the blank has begun since run_frame started
     uint8_t alternate_flags;   // F' of EX F,F'

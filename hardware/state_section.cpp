@@ -18,6 +18,11 @@ constexpr size_t section_length =
 
 uint8_t flag(bool b) { return b ? 1 : 0; }
 
+// The gear byte carries the gear in its low bits and, in bit 7, whether a
+// joypad press restores full speed; files from before that bit read as
+// without it.
+constexpr uint8_t gear_back_on_press_bit = 0x80;
+
 }  // namespace
 
 size_t hardware_section_length() { return section_length; }
@@ -27,7 +32,7 @@ void save_hardware_section(StateWriter& w) {
     w.u8(hardware_profile() == HardwareProfile::full ? 1 : 0);
     w.u32(h.clock.line_clocks);
     w.u8(h.clock.line);
-    w.u8(h.clock.gear);
+    w.u8(static_cast<uint8_t>(h.clock.gear | (h.clock.gear_back_on_press ? gear_back_on_press_bit : 0)));
     w.u8(flag(h.clock.halted));
     w.u8(flag(h.clock.frame_done));
     w.u8(h.clock.alternate_flags);
@@ -65,7 +70,7 @@ const char* check_hardware_section(StateReader r) {
         return model == 1 ? "taken in the full hardware model" : "taken in the default hardware model";
     if (r.u32() >= clocks_per_line) return "clock is past the end of its line";
     if (r.u8() >= full_lines_per_frame) return "raster line is past the end of the frame";
-    if (r.u8() > highest_clock_gear) return "clock gear is out of range";
+    if ((r.u8() & ~gear_back_on_press_bit) > highest_clock_gear) return "clock gear is out of range";
     for (int i = 0; i < 2; ++i)
         if (r.u8() > 1) return "clock flag is neither set nor clear";
     r.u8();
@@ -87,7 +92,9 @@ void load_hardware_section(StateReader& r) {
     r.u8();
     h.clock.line_clocks = r.u32();
     h.clock.line = r.u8();
-    h.clock.gear = r.u8();
+    uint8_t gear = r.u8();
+    h.clock.gear = gear & ~gear_back_on_press_bit;
+    h.clock.gear_back_on_press = (gear & gear_back_on_press_bit) != 0;
     h.clock.halted = r.u8() != 0;
     h.clock.frame_done = r.u8() != 0;
     h.clock.alternate_flags = r.u8();

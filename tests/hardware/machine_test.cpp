@@ -3,11 +3,14 @@
 // watchdog, the real-time clock, and the way back to the default model.
 #include <gtest/gtest.h>
 
+#include "input/input.h"
+
 #include "cart/cart.h"
 #include "core/profile_hooks.h"
 #include "hardware/instruction_states.h"
 #include "hardware/io.h"
 #include "hardware/rtc.h"
+#include "input/input.h"
 #include "tests/hardware/full_machine.h"
 #include "tests/support/asm_endless.h"
 
@@ -125,6 +128,52 @@ TEST_F(FullMachine, ClockGearSlowsTheProcessorNotTheLines) {
     frames(1);
     double per_frame = double(full_hardware.clock.states - states);
     EXPECT_NEAR(per_frame, 199.0 * 515 / 8, 16) << "a state takes 8 clocks at gear 2";
+}
+
+// With RC3 != 0 the gear call's slow clock lasts until a joypad press.
+TEST_F(FullMachine, ClockGearBackToFullSpeedOnAPress) {
+    struct Case {
+        const char* name;
+        uint8_t rc3;
+        uint8_t gear_after_press;
+    } cases[] = {{"RC3 = 1: the press restores gear 0", 1, 0}, {"RC3 = 0: the gear stays", 0, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Program p;
+        p << ldf(3) << ld(B, 3) << ld(C, c.rc3) << ld(W, 1) << swi(1) << ldf(0) << jr(Cond::T, -2);
+        start(p);
+        frames(2);
+        EXPECT_EQ(full_hardware.clock.gear, 3) << "no press yet";
+        press_button(button_assignment[role_a]);
+        frames(2);
+        release_button(button_assignment[role_a]);
+        EXPECT_EQ(full_hardware.clock.gear, c.gear_after_press);
+        EXPECT_EQ(status(), "");
+    }
+}
+
+// SHUTDOWN and the serial calls: RA3 and RB3 after the call (0xAA where the
+// call leaves them), and the program runs on.
+TEST_F(FullMachine, ShutdownAndSerialCallsAnswerWithoutACable) {
+    struct Case {
+        uint8_t number;
+        uint8_t ra3, rb3;
+    } cases[] = {
+        {0x00, 3, 0xAA},    {0x10, 0, 0xAA}, {0x11, 0, 0xAA}, {0x12, 0, 0xAA}, {0x13, 0, 0xAA}, {0x14, 1, 0xAA},
+        {0x15, 0, 0xAA},    {0x16, 0, 0xAA}, {0x17, 0, 0xAA}, {0x18, 0, 0},    {0x19, 0xAA, 0}, {0x1A, 0xAA, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.number));
+        Program p;
+        p << ldf(3) << ld(A, 0xAA) << ld(B, 0xAA) << ld(W, c.number) << swi(1) << ldf(0) << ld(A, 0x55)
+          << jr(Cond::T, -2);
+        start(p);
+        frames(1);
+        EXPECT_EQ(status(), "");
+        EXPECT_EQ(cpu.xwa[3] & 0xFF, c.ra3);
+        EXPECT_EQ((cpu.xbc[3] >> 8) & 0xFF, c.rb3);
+        EXPECT_EQ(reg_a(), 0x55) << "the program goes on after the call";
+    }
 }
 
 TEST_F(FullMachine, WatchdogRunsOutOnceUnlessCleared) {

@@ -3,8 +3,6 @@
 // watchdog, the real-time clock, and the way back to the default model.
 #include <gtest/gtest.h>
 
-#include "input/input.h"
-
 #include "cart/cart.h"
 #include "core/profile_hooks.h"
 #include "hardware/instruction_states.h"

@@ -14,7 +14,11 @@ constexpr unsigned service_bank = 3;
 constexpr uint8_t service_ok = 0x00;
 constexpr uint8_t service_failed = 0xFF;
 constexpr uint8_t clear_request_bit = 0x80;   // of the level argument
-constexpr uint32_t video_mode_register = 0x87E2;  // bit 7: monochrome-compatible mode
+// Bit 7: monochrome-compatible mode. The call sets it and programs read it,
+// but the picture is drawn in colour mode either way: the compatible mode's
+// colour-RAM index (palette code and shade) is only inferred, not
+// documented, so it is not modelled.
+constexpr uint32_t video_mode_register = 0x87E2;
 constexpr uint8_t compatible_mode_bit = 0x80;
 
 // Selectors: the vector number times 4.

@@ -23,6 +23,10 @@ constexpr uint8_t vblank_enable_bit = 0x80;
 constexpr uint8_t hblank_enable_bit = 0x40;
 constexpr uint32_t raster_h_register = 0x8008;
 constexpr uint8_t blank_flag = 0x40;          // of the video status register
+// "Character over": the sprite line buffer ran out of time. What is known
+// is only that VRAM accesses during a line use up a slack of about 5 us, at
+// no documented cost per access, so no rule says when it happens: the flag
+// is never set here, only cleared as the blank ends, as the chip does.
 constexpr uint8_t character_over_flag = 0x80;
 constexpr uint8_t reti_opcode = 0x07;
 // While halted, time passes in steps no longer than one T1 count, so a

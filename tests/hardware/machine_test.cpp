@@ -47,6 +47,26 @@ TEST_F(FullMachine, RasterRegistersFollowTheClock) {
     EXPECT_EQ(low_memory[raster_register], (10 + 190) % 199);
 }
 
+// The character-over flag is never raised by drawing, even with every
+// sprite on one line, and a flag left over is gone once the blank ends.
+TEST_F(FullMachine, CharacterOverFlagIsClearedAsTheBlankEnds) {
+    start(Program() << jr(Cond::T, -2));
+    for (unsigned n = 0; n < 64; ++n) {
+        low_memory[0x8800 + 4 * n] = 0x01;       // tile 1
+        low_memory[0x8800 + 4 * n + 1] = 0x18;   // in front of everything
+        low_memory[0x8800 + 4 * n + 2] = static_cast<uint8_t>(n * 2);
+        low_memory[0x8800 + 4 * n + 3] = 40;
+    }
+    frames(1);
+    EXPECT_EQ(low_memory[0x8010] & 0x80, 0) << "no overrun drawn";
+    low_memory[0x8010] |= 0x80;
+    advance_clock(clocks_per_line * (full_lines_per_frame - first_blank_line - 1));
+    EXPECT_EQ(low_memory[0x8010] & 0x80, 0x80) << "still in the blank";
+    advance_clock(clocks_per_line);
+    EXPECT_EQ(low_memory[raster_register], 0);
+    EXPECT_EQ(low_memory[0x8010] & 0xC0, 0) << "blank ended";
+}
+
 // A repeated block transfer takes the time of all its elements on the
 // profile's clock, and leaves the default model's instruction clock alone
 // (its ticks would move that model's raster and draw its lines).

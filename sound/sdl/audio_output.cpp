@@ -26,6 +26,11 @@ constexpr size_t frame_bytes = sides * sizeof(int16_t);
 SDL_AudioDeviceID device = 0;
 std::vector<int16_t> scratch;
 
+// SDL keeps its error text in storage of the calling thread, which the end
+// of that thread (the emulation thread) does not free; once the text is
+// copied it goes.
+void forget_thread_error() { SDL_TLSCleanup(); }
+
 }  // namespace
 
 bool audio_open(std::string& error) {
@@ -35,6 +40,7 @@ bool audio_open(std::string& error) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
+        forget_thread_error();
         return false;
     }
     SDL_AudioSpec want{};
@@ -47,6 +53,7 @@ bool audio_open(std::string& error) {
     if (!device) {
         error = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        forget_thread_error();
         return false;
     }
     scratch.assign(sample_buffer_frames * sides, 0);

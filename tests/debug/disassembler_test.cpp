@@ -9,6 +9,7 @@
 
 #include "core/machine.h"
 #include "cpu/cpu.h"
+#include "tests/support/sample_encodings.h"
 #include "tests/support/machine.h"
 
 namespace {
@@ -324,30 +325,6 @@ TEST(Disassembler, LongestInstructionsReachTheBound) {
 // jump leaves PC where the disassembly says the next instruction starts.
 class DisassemblerAgainstInterpreter : public MachineTest {};
 
-// Addressing bytes for each first byte that point into RAM, then the
-// operation byte, then random bytes for the immediates.
-std::vector<uint8_t> instruction_with(unsigned first, unsigned op, std::mt19937& random) {
-    std::vector<uint8_t> code = {uint8_t(first)};
-    unsigned low = first & 0x0F;
-    bool memory_form = (first >= 0x80 && first < 0xC0) || (first >= 0xC0 && low <= 5);
-    bool register_form = first >= 0xC7 && first <= 0xEF && low >= 7;
-    if (memory_form && first < 0xC0 && low >= 8) code.push_back(0x10);   // (R+0x10)
-    if (memory_form && first >= 0xC0) {
-        switch (low) {
-        case 0: code.insert(code.end(), {0x40}); break;
-        case 1: code.insert(code.end(), {0x00, 0x30}); break;
-        case 2: code.insert(code.end(), {0x00, 0x30, 0x00}); break;
-        case 3: code.insert(code.end(), {0xE9, 0x10, 0x00}); break;   // (XDE+0x0010)
-        default: code.push_back(0xE9); break;                         // XDE, step 2
-        }
-    }
-    if (register_form && low == 7) code.push_back(0xE4);   // C, BC, XBC
-    if (memory_form || register_form) code.push_back(uint8_t(op));
-    else code.push_back(uint8_t(op));   // the first-byte instructions' immediates
-    while (code.size() < dis::max_instruction_length) code.push_back(uint8_t(random()));
-    return code;
-}
-
 TEST_F(DisassemblerAgainstInterpreter, LengthsMatchTheInstructionsExecuted) {
     constexpr uint32_t at = 0x1000;
     std::mt19937 random(900);
@@ -355,7 +332,7 @@ TEST_F(DisassemblerAgainstInterpreter, LengthsMatchTheInstructionsExecuted) {
     load(asm900::Program{});
     for (unsigned first = 0; first < 256; ++first) {
         for (unsigned op = 0; op < 256; ++op) {
-            std::vector<uint8_t> code = instruction_with(first, op, random);
+            std::vector<uint8_t> code = sample_encoding(first, op, random);
             std::copy(code.begin(), code.end(), low_memory + at);
             cpu.pc = at;
             cpu.sr = 0xF800;

@@ -10,34 +10,12 @@
 
 #include "cpu/cpu.h"
 #include "debug/disassembler.h"
+#include "tests/support/sample_encodings.h"
 #include "tests/hardware/full_machine.h"
 
 namespace {
 
 class FullInstructionSweep : public FullMachineTest {};
-
-// The first byte, addressing bytes that point into RAM, the operation byte,
-// then random bytes for the immediates.
-std::vector<uint8_t> encoding(unsigned first, unsigned op, std::mt19937& random) {
-    std::vector<uint8_t> code = {uint8_t(first)};
-    unsigned low = first & 0x0F;
-    bool memory_form = (first >= 0x80 && first < 0xC0) || (first >= 0xC0 && low <= 5);
-    bool register_form = first >= 0xC7 && first <= 0xEF && low >= 7;
-    if (memory_form && first < 0xC0 && low >= 8) code.push_back(0x10);   // (R+0x10)
-    if (memory_form && first >= 0xC0) {
-        switch (low) {
-        case 0: code.push_back(0x40); break;
-        case 1: code.insert(code.end(), {0x00, 0x30}); break;
-        case 2: code.insert(code.end(), {0x00, 0x30, 0x00}); break;
-        case 3: code.insert(code.end(), {0xE9, 0x10, 0x00}); break;   // (XDE+0x0010)
-        default: code.push_back(0xE9); break;                         // XDE, step 2
-        }
-    }
-    if (register_form && low == 7) code.push_back(0xE4);   // C, BC, XBC
-    code.push_back(uint8_t(op));
-    while (code.size() < dis::max_instruction_length) code.push_back(uint8_t(random()));
-    return code;
-}
 
 TEST_F(FullInstructionSweep, NoDefinedEncodingIsLeftNotEmulated) {
     constexpr uint32_t at = 0x1000;
@@ -46,7 +24,7 @@ TEST_F(FullInstructionSweep, NoDefinedEncodingIsLeftNotEmulated) {
     start(asm900::Program{});
     for (unsigned first = 0; first < 256; ++first) {
         for (unsigned op = 0; op < 256; ++op) {
-            std::vector<uint8_t> code = encoding(first, op, random);
+            std::vector<uint8_t> code = sample_encoding(first, op, random);
             dis::Disassembly d = dis::disassemble(code, at);
             if (!d.row) continue;
             std::copy(code.begin(), code.end(), low_memory + at);

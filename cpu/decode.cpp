@@ -88,31 +88,41 @@ static bool decode_stepped(bool pre) {
     return true;
 }
 
+// The addressing forms of the memory groups, by the first byte: 80-87 (R),
+// 88-8F (R+d8), and for C0-C5 (D0-D5, E0-E5, F0-F5) the low three bits.
+enum class Addressing { plain, displaced, absolute8, absolute16, absolute24, indirect, predecrement, postincrement };
+
 // Decodes the addressing bytes of a memory form into effective_address.
 // False when an addressing byte names no register or mode; PC is then on it.
+template <Addressing mode>
 static bool decode_memory_operand() {
     uint8_t fb = decode.first_byte;
-    if ((fb & 0xC0) == 0x80) {   // 80-BF: (R) and (R+d8)
+    if constexpr (mode == Addressing::plain) {
+        decode.effective_address = *maps.r32_map[fb & 7];
+    } else if constexpr (mode == Addressing::displaced) {
         uint32_t base = *maps.r32_map[fb & 7];
-        if (fb & 8) base += static_cast<uint32_t>(int32_t(static_cast<int8_t>(fetch8())));
-        decode.effective_address = base;
-        return true;
+        decode.effective_address = base + static_cast<uint32_t>(int32_t(static_cast<int8_t>(fetch8())));
+    } else if constexpr (mode == Addressing::absolute8) {
+        decode.effective_address = fetch8();
+    } else if constexpr (mode == Addressing::absolute16) {
+        decode.effective_address = fetch16();
+    } else if constexpr (mode == Addressing::absolute24) {
+        decode.effective_address = fetch24();
+    } else if constexpr (mode == Addressing::indirect) {
+        return decode_register_indirect();
+    } else {
+        return decode_stepped(mode == Addressing::predecrement);
     }
-    switch (fb & 7) {   // C0-C5, D0-D5, E0-E5, F0-F5
-    case 0: decode.effective_address = fetch8(); return true;
-    case 1: decode.effective_address = fetch16(); return true;
-    case 2: decode.effective_address = fetch24(); return true;
-    case 3: return decode_register_indirect();
-    case 4: return decode_stepped(true);
-    default: return decode_stepped(false);
-    }
+    return true;
 }
 
-// The executor is a template argument, so that each form calls its group
-// directly.
-template <void (*executor)()>
-static void memory_form() {
-    if (!decode_memory_operand()) {
+// The executor and the addressing form are template arguments, so that each
+// first byte reaches its group through its own decoding with no further
+// test of the form. The forms stay out of line, so that the dispatcher
+// needs no saved registers and each first byte is one jump into its form.
+template <void (*executor)(), Addressing mode>
+[[gnu::noinline]] static void memory_form() {
+    if (!decode_memory_operand<mode>()) {
         report_not_emulated();
         return;
     }
@@ -142,21 +152,25 @@ static bool decode_register_code() {
 }
 
 template <void (*executor)()>
-static void register_form() {
-    uint8_t fb = decode.first_byte;
-    if ((fb & 0x0F) == 0x07) {   // C7, D7, E7 (CF, DF, EF are L, SP, XSP)
-        if (!decode_register_code()) {
-            report_not_emulated();
-            return;
-        }
-    } else {
-        uint32_t* r = maps.r32_map[fb & 7];
-        switch (fb & 0xF0) {
-        case 0xC0: decode.reg8_ref = maps.r8_map[fb & 7]; break;
-        case 0xD0: decode.reg16_ref = reinterpret_cast<uint8_t*>(r); break;
-        default: decode.reg32_ref = r; break;
-        }
+[[gnu::noinline]] static void register_code_form() {
+    if (!decode_register_code()) {
+        report_not_emulated();
+        return;
     }
+    cpu.pc += 1;
+    executor();
+}
+
+// C8-CF, D8-DF, E8-EF: the register of the current bank in the low three
+// bits of the first byte, of the group's size.
+enum class RegisterSize { byte, word, long_size };
+
+template <void (*executor)(), RegisterSize size>
+[[gnu::noinline]] static void register_form() {
+    uint8_t fb = decode.first_byte;
+    if constexpr (size == RegisterSize::byte) decode.reg8_ref = maps.r8_map[fb & 7];
+    else if constexpr (size == RegisterSize::word) decode.reg16_ref = reinterpret_cast<uint8_t*>(maps.r32_map[fb & 7]);
+    else decode.reg32_ref = maps.r32_map[fb & 7];
     cpu.pc += 1;
     executor();
 }
@@ -182,43 +196,74 @@ void execute_instruction() {
         report_not_emulated();
         break;
 
-    // 80-8F, C0-C5: byte source memory
+    // 80-87, 88-8F, C0-C5: byte source memory by (R), (R+d8), (n), (nn), (nnn), the mode byte, (-R), (R+)
     case 0x80: case 0x81: case 0x82: case 0x83: case 0x84: case 0x85: case 0x86: case 0x87:
+        memory_form<execute_byte_source_memory_group, Addressing::plain>();
+        break;
     case 0x88: case 0x89: case 0x8A: case 0x8B: case 0x8C: case 0x8D: case 0x8E: case 0x8F:
-    case 0xC0: case 0xC1: case 0xC2: case 0xC3: case 0xC4: case 0xC5:
-        memory_form<execute_byte_source_memory_group>();
+        memory_form<execute_byte_source_memory_group, Addressing::displaced>();
         break;
+    case 0xC0: memory_form<execute_byte_source_memory_group, Addressing::absolute8>(); break;
+    case 0xC1: memory_form<execute_byte_source_memory_group, Addressing::absolute16>(); break;
+    case 0xC2: memory_form<execute_byte_source_memory_group, Addressing::absolute24>(); break;
+    case 0xC3: memory_form<execute_byte_source_memory_group, Addressing::indirect>(); break;
+    case 0xC4: memory_form<execute_byte_source_memory_group, Addressing::predecrement>(); break;
+    case 0xC5: memory_form<execute_byte_source_memory_group, Addressing::postincrement>(); break;
 
-    // 90-9F, D0-D5: word source memory
+    // 90-97, 98-9F, D0-D5: word source memory by (R), (R+d8), (n), (nn), (nnn), the mode byte, (-R), (R+)
     case 0x90: case 0x91: case 0x92: case 0x93: case 0x94: case 0x95: case 0x96: case 0x97:
+        memory_form<execute_word_source_memory_group, Addressing::plain>();
+        break;
     case 0x98: case 0x99: case 0x9A: case 0x9B: case 0x9C: case 0x9D: case 0x9E: case 0x9F:
-    case 0xD0: case 0xD1: case 0xD2: case 0xD3: case 0xD4: case 0xD5:
-        memory_form<execute_word_source_memory_group>();
+        memory_form<execute_word_source_memory_group, Addressing::displaced>();
         break;
+    case 0xD0: memory_form<execute_word_source_memory_group, Addressing::absolute8>(); break;
+    case 0xD1: memory_form<execute_word_source_memory_group, Addressing::absolute16>(); break;
+    case 0xD2: memory_form<execute_word_source_memory_group, Addressing::absolute24>(); break;
+    case 0xD3: memory_form<execute_word_source_memory_group, Addressing::indirect>(); break;
+    case 0xD4: memory_form<execute_word_source_memory_group, Addressing::predecrement>(); break;
+    case 0xD5: memory_form<execute_word_source_memory_group, Addressing::postincrement>(); break;
 
-    // A0-AF, E0-E5: long source memory
+    // A0-A7, A8-AF, E0-E5: long source memory by (R), (R+d8), (n), (nn), (nnn), the mode byte, (-R), (R+)
     case 0xA0: case 0xA1: case 0xA2: case 0xA3: case 0xA4: case 0xA5: case 0xA6: case 0xA7:
+        memory_form<execute_long_source_memory_group, Addressing::plain>();
+        break;
     case 0xA8: case 0xA9: case 0xAA: case 0xAB: case 0xAC: case 0xAD: case 0xAE: case 0xAF:
-    case 0xE0: case 0xE1: case 0xE2: case 0xE3: case 0xE4: case 0xE5:
-        memory_form<execute_long_source_memory_group>();
+        memory_form<execute_long_source_memory_group, Addressing::displaced>();
         break;
+    case 0xE0: memory_form<execute_long_source_memory_group, Addressing::absolute8>(); break;
+    case 0xE1: memory_form<execute_long_source_memory_group, Addressing::absolute16>(); break;
+    case 0xE2: memory_form<execute_long_source_memory_group, Addressing::absolute24>(); break;
+    case 0xE3: memory_form<execute_long_source_memory_group, Addressing::indirect>(); break;
+    case 0xE4: memory_form<execute_long_source_memory_group, Addressing::predecrement>(); break;
+    case 0xE5: memory_form<execute_long_source_memory_group, Addressing::postincrement>(); break;
 
-    // B0-BF, F0-F5: destination memory
+    // B0-B7, B8-BF, F0-F5: destination memory by (R), (R+d8), (n), (nn), (nnn), the mode byte, (-R), (R+)
     case 0xB0: case 0xB1: case 0xB2: case 0xB3: case 0xB4: case 0xB5: case 0xB6: case 0xB7:
-    case 0xB8: case 0xB9: case 0xBA: case 0xBB: case 0xBC: case 0xBD: case 0xBE: case 0xBF:
-    case 0xF0: case 0xF1: case 0xF2: case 0xF3: case 0xF4: case 0xF5:
-        memory_form<execute_destination_memory_group>();
+        memory_form<execute_destination_memory_group, Addressing::plain>();
         break;
+    case 0xB8: case 0xB9: case 0xBA: case 0xBB: case 0xBC: case 0xBD: case 0xBE: case 0xBF:
+        memory_form<execute_destination_memory_group, Addressing::displaced>();
+        break;
+    case 0xF0: memory_form<execute_destination_memory_group, Addressing::absolute8>(); break;
+    case 0xF1: memory_form<execute_destination_memory_group, Addressing::absolute16>(); break;
+    case 0xF2: memory_form<execute_destination_memory_group, Addressing::absolute24>(); break;
+    case 0xF3: memory_form<execute_destination_memory_group, Addressing::indirect>(); break;
+    case 0xF4: memory_form<execute_destination_memory_group, Addressing::predecrement>(); break;
+    case 0xF5: memory_form<execute_destination_memory_group, Addressing::postincrement>(); break;
 
     // C7, C8-CF: byte register; D7, D8-DF: word register; E7, E8-EF: long register
-    case 0xC7: case 0xC8: case 0xC9: case 0xCA: case 0xCB: case 0xCC: case 0xCD: case 0xCE: case 0xCF:
-        register_form<execute_byte_register_group>();
+    case 0xC7: register_code_form<execute_byte_register_group>(); break;
+    case 0xC8: case 0xC9: case 0xCA: case 0xCB: case 0xCC: case 0xCD: case 0xCE: case 0xCF:
+        register_form<execute_byte_register_group, RegisterSize::byte>();
         break;
-    case 0xD7: case 0xD8: case 0xD9: case 0xDA: case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF:
-        register_form<execute_word_register_group>();
+    case 0xD7: register_code_form<execute_word_register_group>(); break;
+    case 0xD8: case 0xD9: case 0xDA: case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF:
+        register_form<execute_word_register_group, RegisterSize::word>();
         break;
-    case 0xE7: case 0xE8: case 0xE9: case 0xEA: case 0xEB: case 0xEC: case 0xED: case 0xEE: case 0xEF:
-        register_form<execute_long_register_group>();
+    case 0xE7: register_code_form<execute_long_register_group>(); break;
+    case 0xE8: case 0xE9: case 0xEA: case 0xEB: case 0xEC: case 0xED: case 0xEE: case 0xEF:
+        register_form<execute_long_register_group, RegisterSize::long_size>();
         break;
 
     // 02-1E, 20-4F, 58-5F, 61-6F, 71-7F, F9: first-byte instructions

@@ -62,6 +62,30 @@ extern uint8_t (*bus_read_slow)(uint32_t address);
 extern void (*bus_write_slow)(uint32_t address, uint8_t value);
 
 void build_bus_pages();
+
+// The pages of the bytes that the scanline clock changes at every line: the
+// raster and video status registers at 0x80xx and the two sound counters at
+// 0x70xx. Their reads are sent to the slow handler, which counts them, so
+// that the frame loop can tell a loop that reads none of them.
+constexpr uint32_t clocked_page_a = 0x7000 >> bus_page_shift;
+constexpr uint32_t clocked_page_b = 0x8000 >> bus_page_shift;
+constexpr bool in_clocked_page(uint32_t address) {
+    return address >> bus_page_shift == clocked_page_a || address >> bus_page_shift == clocked_page_b;
+}
+
+// Running counts of what the bus was asked to do that a repeated stretch of
+// program could notice or cause: every write, every read of a clocked
+// page, and every read whose value may change from one access to the next
+// whatever the program does (the joypad byte, and the unmapped areas with
+// their fault texts). The frame loop compares them across a loop's
+// iteration to know that the iteration changed nothing.
+struct BusCounts {
+    uint32_t writes;
+    uint32_t clocked_reads;
+    uint32_t volatile_reads;
+};
+extern BusCounts bus_counts;
+
 // The design profile's handlers of the null pages.
 uint8_t design_read_slow(uint32_t address);
 void design_write_slow(uint32_t address, uint8_t value);
@@ -77,6 +101,7 @@ inline uint8_t mem_read8(uint32_t address) {
 }
 
 inline void mem_write8(uint32_t address, uint8_t value) {
+    ++bus_counts.writes;
     uint32_t a = address & address_mask;
     uint8_t* page = bus_pages.write[a >> bus_page_shift];
     if (page) [[likely]] {
@@ -119,6 +144,7 @@ inline uint32_t mem_read32(uint32_t address) {
 
 inline void mem_write16(uint32_t address, uint16_t value) {
     if (uint8_t* page = whole_page(bus_pages.write, address, 2)) [[likely]] {
+        ++bus_counts.writes;
         std::memcpy(page + (address & (bus_page_size - 1)), &value, 2);
         return;
     }
@@ -128,6 +154,7 @@ inline void mem_write16(uint32_t address, uint16_t value) {
 
 inline void mem_write32(uint32_t address, uint32_t value) {
     if (uint8_t* page = whole_page(bus_pages.write, address, 4)) [[likely]] {
+        ++bus_counts.writes;
         std::memcpy(page + (address & (bus_page_size - 1)), &value, 4);
         return;
     }

@@ -40,11 +40,13 @@ static void report_fault(const char* text) {
 }
 
 BusPages bus_pages;
+BusCounts bus_counts;
 uint8_t (*bus_read_slow)(uint32_t address) = design_read_slow;
 void (*bus_write_slow)(uint32_t address, uint8_t value) = design_write_slow;
 
 // Reads of low memory, both cartridge halves and the BIOS are plain, except
-// the page of the joypad byte, which is read afresh on every access; writes
+// the page of the joypad byte, which is read afresh on every access, and
+// the clocked pages, whose reads are counted; writes
 // are plain in low memory only, except the maps and tiles, whose writes the
 // line cache has to know of. Without the arrays every page is null.
 void build_bus_pages() {
@@ -54,7 +56,7 @@ void build_bus_pages() {
         uint8_t* write = nullptr;
         if (low_memory && a < low_memory_size) {
             if (a < video_memory_start || a >= video_memory_end) write = low_memory + a;
-            if (page != joypad_address >> bus_page_shift) read = low_memory + a;
+            if (page != joypad_address >> bus_page_shift && !in_clocked_page(a)) read = low_memory + a;
         } else if (cart_rom && a >= cart_low_start && a <= cart_low_end) {
             read = cart_rom + (a - cart_low_start);
         } else if (cart_rom && a >= cart_high_start && a <= cart_high_end) {
@@ -68,8 +70,15 @@ void build_bus_pages() {
 }
 
 uint8_t design_read_slow(uint32_t a) {
-    if (a == joypad_address) return read_joypad();
-    if (a < low_memory_size) return low_memory[a];
+    if (a == joypad_address) {
+        ++bus_counts.volatile_reads;
+        return read_joypad();
+    }
+    if (a < low_memory_size) {
+        if (in_clocked_page(a)) ++bus_counts.clocked_reads;
+        return low_memory[a];
+    }
+    ++bus_counts.volatile_reads;
     report_fault("FATAL READ MEMORY");
     return 0;
 }

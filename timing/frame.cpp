@@ -9,6 +9,7 @@
 #include "core/machine.h"
 #include "core/profile_hooks.h"
 #include "cpu/cpu.h"
+#include "timing/idle_loop.h"
 #include "timing/timing.h"
 #include "video/video.h"
 
@@ -64,6 +65,10 @@ static void deliver_vertical_blank() {
 // finds every byte already 0. The watched pass clears at every end, since a
 // hook may compose a picture (which draws sprites into the buffer) between
 // two of them.
+//
+// The plain pass also moves the clock over the repetitions of an idle loop
+// (timing/idle_loop.h); the watched one runs every instruction, since its
+// hooks see each of them.
 template <bool watched>
 static PassEnd run_pass() {
     uint64_t needed = ends_per_call();
@@ -74,6 +79,11 @@ static PassEnd run_pass() {
     uint32_t cleared_in_line = 0;
     PassEnd end = PassEnd::vertical_blank;
     bool done = false;
+    // The elapsed ticks at which the loop next looks up from its
+    // instructions: the bound, or before it the plain pass's idle-loop watch.
+    uint32_t next_look = bound;
+    IdleLoopWatch idle;
+    if constexpr (!watched) next_look = std::min(bound, start_watch(idle));
     while (!done) {
         if constexpr (watched) {
             if (before_instruction_hook) before_instruction_hook();
@@ -93,9 +103,15 @@ static PassEnd run_pass() {
             if (cpu.interrupts_enabled) deliver_vertical_blank();
             done = ++passes >= needed;
         }
-        if (!done && tick_counter - start_tick >= bound) {
-            end = PassEnd::tick_bound;
-            done = true;
+        uint32_t elapsed = tick_counter - start_tick;
+        if (!done && elapsed >= next_look) {
+            if (elapsed >= bound) {
+                end = PassEnd::tick_bound;
+                done = true;
+            } else if constexpr (!watched) {
+                uint32_t wait = look_for_idle_loop(idle, bound - elapsed);
+                next_look = tick_counter - start_tick + wait;
+            }
         }
         if constexpr (watched) {
             if (after_step_hook) after_step_hook();

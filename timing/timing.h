@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/machine.h"
 #include "core/profile_hooks.h"
 
 constexpr uint32_t raster_register = 0x8009;       // current line 0-197
@@ -15,6 +16,10 @@ constexpr uint32_t vbl_vector_address = 0x6FCC;    // 24-bit handler address
 constexpr uint32_t cleared_io_byte = 0x00BC;       // reads 0 after every instruction
 constexpr uint32_t sound_counter_a = 0x70C3;       // advanced once per line
 constexpr uint32_t sound_counter_b = 0x70DE;
+
+static_assert(in_clocked_page(raster_register) && in_clocked_page(video_status_register) &&
+                  in_clocked_page(sound_counter_a) && in_clocked_page(sound_counter_b),
+              "the bus counts reads of every byte the clock changes");
 
 constexpr unsigned ticks_per_line = 16;
 constexpr unsigned lines_per_frame = 198;

@@ -114,6 +114,26 @@ TEST_P(RegressionTest, SixHundredPassesShowWhatTheyShowedBefore) {
     EXPECT_EQ(got.picture, c.expected.picture) << "picture";
 }
 
+// Without --trace and --report nothing watches the passes, so the frame
+// loop runs its plain pass, which moves the clock over idle loops instead
+// of running them: the memory, registers and picture must still be those
+// recorded.
+TEST_P(RegressionTest, UnwatchedPassesEndWhereWatchedOnesDo) {
+    const Cartridge& c = GetParam();
+    std::string rom = shared_rom(c.name);
+    if (rom.empty()) GTEST_SKIP() << c.name << " is not among the shared cartridges";
+
+    std::string command = std::string(QUILLFROG_RUN) + " " + rom + " --frames 600 " + presses + " --dump-ram " +
+                          (dir / "ram.bin").string() + " --png " + (dir / "shot.png").string() + " --regs >" +
+                          (dir / "regs.txt").string();
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+
+    EXPECT_EQ(file_crc(dir / "ram.bin"), c.expected.ram) << "RAM dump";
+    EXPECT_EQ(file_crc(dir / "regs.txt"), c.expected.regs) << "registers";
+    EXPECT_EQ(picture_crc(dir / "shot.png"), c.expected.picture) << "picture";
+}
+
 INSTANTIATE_TEST_SUITE_P(SharedCartridges, RegressionTest, ::testing::ValuesIn(cartridges),
                          [](const ::testing::TestParamInfo<Cartridge>& info) {
                              std::string name = info.param.name;

@@ -1,0 +1,212 @@
+// The idle-loop skip of the plain pass against the watched pass, which runs
+// every instruction: for waiting loops of each kind and for loops that must
+// not be taken for idle ones, three passes in each leave the same clock,
+// memory, registers, status text and picture, and the skip moves the clock
+// exactly where the loop is a fixed point.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "tests/support/asm_destination.h"
+#include "tests/support/asm_first_byte.h"
+#include "tests/support/asm_memory.h"
+#include "tests/support/asm_registers.h"
+#include "tests/support/machine.h"
+#include "timing/idle_loop.h"
+#include "timing/timing.h"
+#include "video/video.h"
+
+namespace {
+
+using namespace asm900;
+
+constexpr uint32_t handler = 0x201000;
+constexpr uint16_t frame_count = 0x4100;   // the handler's counter
+
+// What a pass leaves that anything could show.
+struct Outcome {
+    PassEnd end;
+    uint32_t ticks;
+    std::vector<uint8_t> ram;
+    std::vector<uint8_t> registers;
+    std::string status;
+    std::vector<uint8_t> picture;
+    std::vector<uint8_t> priorities;
+
+    bool operator==(const Outcome&) const = default;
+};
+
+// JR cc back to `target` from an instruction placed at p.here().
+Bytes jr_to(const Program& p, Cond cc, uint32_t target) {
+    return jr(cc, static_cast<int8_t>(target - (p.here() + 2)));
+}
+
+struct Case {
+    const char* name;
+    Program (*program)();
+    int32_t frame_skip;
+    bool skips;   // whether the plain pass moves the clock over repetitions
+};
+
+// EI 0, then waits in CP (n),A / JR Z for the handler to count a frame.
+Program waits_for_the_handler() {
+    Program p;
+    p << ei(0);
+    uint32_t again = p.here();
+    p << ld(A, abs16(frame_count));
+    uint32_t wait = p.here();
+    p << cp(abs16(frame_count), A) << jr_to(p, Cond::Z, wait);
+    p << inc(1, B) << jr_to(p, Cond::T, again);
+    return p;
+}
+
+// Waits for the raster to reach line 100, then to leave it.
+Program waits_for_a_line() {
+    Program p;
+    uint32_t reach = p.here();
+    p << ld(A, abs16(raster_register)) << cp_imm(A, 100) << jr_to(p, Cond::NZ, reach);
+    uint32_t leave = p.here();
+    p << ld(A, abs16(raster_register)) << cp_imm(A, 100) << jr_to(p, Cond::Z, leave);
+    p << inc(1, B) << jr_to(p, Cond::T, reach);
+    return p;
+}
+
+// Waits for the sound processor's line counter to show 0x80, then counts.
+Program waits_for_the_sound_counter() {
+    Program p;
+    uint32_t wait = p.here();
+    p << ld(A, abs16(sound_counter_a)) << cp_imm(A, 0x80) << jr_to(p, Cond::NZ, wait);
+    p << inc(1, abs16(0x4200)) << jr_to(p, Cond::T, wait);
+    return p;
+}
+
+// Keeps the raster away from line 151: the pass ends on its tick bound.
+Program holds_the_raster_back() {
+    Program p;
+    uint32_t wait = p.here();
+    p << ld(A, abs16(raster_register)) << cp_imm(A, 140) << jr_to(p, Cond::C, wait);
+    p << st_imm8(abs16(raster_register), 0) << jr_to(p, Cond::T, wait);
+    return p;
+}
+
+// An instruction the core does not know: PC stays on it, the gate closes,
+// and each end sets the same status text.
+Program stops_on_an_unknown_instruction() {
+    Program p;
+    p << Bytes{0x01};
+    return p;
+}
+
+// JR T to itself with the gate closed: every end of line 151 counts.
+Program jumps_to_itself() {
+    Program p;
+    p << jr_to(p, Cond::T, p.here());
+    return p;
+}
+
+// Stores the same byte on every iteration.
+Program stores_on_every_iteration() {
+    Program p;
+    uint32_t wait = p.here();
+    p << st(abs16(0x4400), A) << jr_to(p, Cond::T, wait);
+    return p;
+}
+
+// Polls the joypad, whose byte may change between two reads.
+Program polls_the_joypad() {
+    Program p;
+    uint32_t wait = p.here();
+    p << ld(A, abs16(joypad_address)) << jr_to(p, Cond::T, wait);
+    return p;
+}
+
+// Counts in a register: no iteration ends with the registers it began with.
+Program counts_in_a_register() {
+    Program p;
+    uint32_t wait = p.here();
+    p << inc(1, C) << jr_to(p, Cond::T, wait);
+    return p;
+}
+
+class IdleLoopTest : public MachineTest {
+protected:
+    void TearDown() override {
+        after_step_hook = nullptr;
+        MachineTest::TearDown();
+    }
+
+    // The program with a handler that counts frames and moves plane 1, and
+    // a tile pattern on the plane, so that every line shows the scroll.
+    void load_case(const Case& c) {
+        load(c.program());
+        Program h{handler};
+        h << inc(1, abs16(frame_count)) << inc(1, abs16(plane1_scroll_x_register)) << reti();
+        std::memcpy(cart_rom + (handler - cart_low_start), h.bytes.data(), h.bytes.size());
+        low_memory[vbl_vector_address] = static_cast<uint8_t>(handler);
+        low_memory[vbl_vector_address + 1] = static_cast<uint8_t>(handler >> 8);
+        low_memory[vbl_vector_address + 2] = static_cast<uint8_t>(handler >> 16);
+        for (uint32_t i = 0; i < 16; ++i) low_memory[tile_memory + i] = static_cast<uint8_t>(0x1B * (i + 1));
+        note_video_memory_write();
+        settings.frame_skip = c.frame_skip;
+        // Off the start of a line, so that a pass's tick bound falls
+        // inside one.
+        tick_counter = 11;
+    }
+
+    Outcome pass() {
+        Outcome o;
+        uint32_t before = tick_counter;
+        o.end = run_frame();
+        o.ticks = tick_counter - before;
+        o.ram.assign(low_memory, low_memory + low_memory_size);
+        const uint8_t* r = reinterpret_cast<const uint8_t*>(&cpu);
+        o.registers.assign(r, r + offsetof(CpuState, interrupts_enabled) + 1);
+        o.status = status_text;
+        o.priorities.assign(priority_buffer, priority_buffer + frame_buffer_size);
+        compose_frame();
+        convert_frame();
+        o.picture.assign(rgb_frame, rgb_frame + screen_width * screen_height * 3);
+        return o;
+    }
+};
+
+TEST_F(IdleLoopTest, PlainPassesShowWhatWatchedPassesShow) {
+    const Case cases[] = {
+        {"a wait for the handler's counter", waits_for_the_handler, 1, true},
+        {"the same over two frames a pass", waits_for_the_handler, 6, true},
+        {"a wait for a raster line", waits_for_a_line, 1, true},
+        {"a wait for the sound counter", waits_for_the_sound_counter, 1, true},
+        {"a raster held back until the tick bound", holds_the_raster_back, 1, true},
+        {"a jump to itself over two frames a pass", jumps_to_itself, 6, true},
+        {"an unknown instruction", stops_on_an_unknown_instruction, 1, true},
+        {"a store on every iteration", stores_on_every_iteration, 1, false},
+        {"a poll of the joypad", polls_the_joypad, 1, false},
+        {"a count in a register", counts_in_a_register, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load_case(c);
+        std::vector<Outcome> watched;
+        after_step_hook = [] {};
+        for (int i = 0; i < 3; ++i) watched.push_back(pass());
+        after_step_hook = nullptr;
+
+        load_case(c);
+        uint64_t moved_before = idle_ticks_moved;
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            Outcome plain = pass();
+            EXPECT_EQ(plain.end, watched[i].end);
+            EXPECT_EQ(plain.ticks, watched[i].ticks);
+            EXPECT_TRUE(plain.ram == watched[i].ram) << "RAM";
+            EXPECT_TRUE(plain.registers == watched[i].registers) << "registers";
+            EXPECT_EQ(plain.status, watched[i].status);
+            EXPECT_TRUE(plain.picture == watched[i].picture) << "picture";
+            EXPECT_TRUE(plain.priorities == watched[i].priorities) << "priority buffer";
+        }
+        EXPECT_EQ(idle_ticks_moved > moved_before, c.skips);
+    }
+}
+
+}  // namespace

@@ -34,9 +34,9 @@ static void copy_from_cartridge() {
 
 void bios_call(uint32_t target) {
     if (target != bios_entry) return;
-    // Services write memory around the bus; they count as writes, so that
-    // the frame loop never takes a loop that calls one for an idle one.
-    ++bus_counts.writes;
+    // Services write memory around the bus; each counts as a change, so
+    // that the frame loop never takes a loop that calls one for an idle one.
+    ++bus_counts.changes;
     uint8_t* wa3 = register_bytes(cpu.xwa[service_bank]);
     uint8_t* bc3 = register_bytes(cpu.xbc[service_bank]);
     // A profile's services come first, so it may also serve a call differently.

@@ -74,13 +74,15 @@ constexpr bool in_clocked_page(uint32_t address) {
 }
 
 // Running counts of what the bus was asked to do that a repeated stretch of
-// program could notice or cause: every write, every read of a clocked
-// page, and every read whose value may change from one access to the next
-// whatever the program does (the joypad byte, and the unmapped areas with
-// their fault texts). The frame loop compares them across a loop's
-// iteration to know that the iteration changed nothing.
+// program could notice or cause: every write that may have changed memory
+// (a plain write of the value the byte already holds changes nothing; a
+// slow one always counts), every read of a clocked page, and every read
+// whose value may change from one access to the next whatever the program
+// does (the joypad byte, and the unmapped areas with their fault texts).
+// The frame loop compares them across a loop's iteration to know that the
+// iteration changed nothing.
 struct BusCounts {
-    uint32_t writes;
+    uint32_t changes;
     uint32_t clocked_reads;
     uint32_t volatile_reads;
 };
@@ -101,13 +103,15 @@ inline uint8_t mem_read8(uint32_t address) {
 }
 
 inline void mem_write8(uint32_t address, uint8_t value) {
-    ++bus_counts.writes;
     uint32_t a = address & address_mask;
     uint8_t* page = bus_pages.write[a >> bus_page_shift];
     if (page) [[likely]] {
-        page[a & (bus_page_size - 1)] = value;
+        uint8_t& byte = page[a & (bus_page_size - 1)];
+        bus_counts.changes += byte != value;
+        byte = value;
         return;
     }
+    ++bus_counts.changes;
     bus_write_slow(a, value);
 }
 
@@ -144,8 +148,11 @@ inline uint32_t mem_read32(uint32_t address) {
 
 inline void mem_write16(uint32_t address, uint16_t value) {
     if (uint8_t* page = whole_page(bus_pages.write, address, 2)) [[likely]] {
-        ++bus_counts.writes;
-        std::memcpy(page + (address & (bus_page_size - 1)), &value, 2);
+        uint8_t* bytes = page + (address & (bus_page_size - 1));
+        uint16_t old;
+        std::memcpy(&old, bytes, 2);
+        bus_counts.changes += old != value;
+        std::memcpy(bytes, &value, 2);
         return;
     }
     mem_write8(address, static_cast<uint8_t>(value));
@@ -154,8 +161,11 @@ inline void mem_write16(uint32_t address, uint16_t value) {
 
 inline void mem_write32(uint32_t address, uint32_t value) {
     if (uint8_t* page = whole_page(bus_pages.write, address, 4)) [[likely]] {
-        ++bus_counts.writes;
-        std::memcpy(page + (address & (bus_page_size - 1)), &value, 4);
+        uint8_t* bytes = page + (address & (bus_page_size - 1));
+        uint32_t old;
+        std::memcpy(&old, bytes, 4);
+        bus_counts.changes += old != value;
+        std::memcpy(bytes, &value, 4);
         return;
     }
     for (uint32_t i = 0; i < 4; ++i) mem_write8(address + i, static_cast<uint8_t>(value >> (8 * i)));

@@ -67,15 +67,15 @@ static void move_clock(uint32_t ticks) {
 // At a return to the watched instruction: true when the stretch since the
 // watch was set is a fixed point; the clock has then moved over as many
 // repetitions as it may. Else the watch is set afresh here, or, after a
-// stretch with writes, rests.
+// stretch that changed memory, rests.
 static bool revisit(IdleLoopWatch& watch, uint32_t ticks_left) {
     uint32_t period = tick_counter - watch.tick;
-    bool writes_kept = bus_counts.writes == watch.counts.writes;
+    bool memory_kept = bus_counts.changes == watch.counts.changes;
     bool clocked_reads = bus_counts.clocked_reads != watch.counts.clocked_reads;
     // An iteration that spanned a line advance says nothing of the next one
     // if it may have read a byte the advance changed.
     bool one_line = watch.tick / ticks_per_line == tick_counter / ticks_per_line;
-    bool fixed_point = period > 0 && watch.registers_kept && writes_kept && (one_line || !clocked_reads) &&
+    bool fixed_point = period > 0 && watch.registers_kept && memory_kept && (one_line || !clocked_reads) &&
                        bus_counts.volatile_reads == watch.counts.volatile_reads &&
                        std::memcmp(&watch.registers, &cpu, register_bytes) == 0;
     if (fixed_point && low_memory[raster_register] != vblank_line) {
@@ -84,9 +84,10 @@ static bool revisit(IdleLoopWatch& watch, uint32_t ticks_left) {
         watch.tick = tick_counter;
         return true;
     }
-    // A stretch with writes is rarely followed by a fixed point at the same
-    // instruction (and a loop that writes on each iteration never is one).
-    if (writes_kept)
+    // A stretch that changed memory is rarely followed by a fixed point at
+    // the same instruction (and a loop that changes it on each iteration
+    // never is one).
+    if (memory_kept)
         watch_from_here(watch);
     else
         watch.pc = no_watched_pc;

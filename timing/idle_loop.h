@@ -1,8 +1,10 @@
 // The idle-loop skip of the plain pass. Programs spend most of a frame in a
 // short loop that waits for a byte the vertical-blank handler or the raster
 // changes. An iteration that comes back to its first instruction with every
-// register as it was, having written nothing and read nothing that may
-// change by itself, is a fixed point: each further iteration does exactly
+// register as it was, having changed no byte of memory (it may store what a
+// byte holds already, as a call does with its return address) and read
+// nothing that may change by itself, is a fixed point: each further
+// iteration does exactly
 // the same, until the clock changes a byte it reads, which happens at a
 // line advance at the earliest, and never if the loop reads none of the
 // clocked pages. The watch finds such an iteration and moves the clock over

@@ -1,8 +1,8 @@
 // The idle-loop skip of the plain pass against the watched pass, which runs
 // every instruction: for waiting loops of each kind and for loops that must
 // not be taken for idle ones, three passes in each leave the same clock,
-// memory, registers, status text and picture, and the skip moves the clock
-// exactly where the loop is a fixed point.
+// memory, registers, status text, priority buffer and picture, and the skip
+// moves the clock exactly where the loop is a fixed point.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -105,11 +105,30 @@ Program jumps_to_itself() {
     return p;
 }
 
+// Calls a subroutine that reads the handler's counter: the call stores the
+// same return address on every iteration.
+Program waits_in_a_subroutine() {
+    Program p;
+    p << ei(0);
+    uint32_t wait = p.here();
+    p << calr(2) << jr_to(p, Cond::T, wait);   // CALR to the LD after the JR
+    p << ld(A, abs16(frame_count)) << ret();
+    return p;
+}
+
 // Stores the same byte on every iteration.
 Program stores_on_every_iteration() {
     Program p;
     uint32_t wait = p.here();
     p << st(abs16(0x4400), A) << jr_to(p, Cond::T, wait);
+    return p;
+}
+
+// Counts in memory: every iteration changes a byte.
+Program counts_in_memory() {
+    Program p;
+    uint32_t wait = p.here();
+    p << inc(1, abs16(0x4400)) << jr_to(p, Cond::T, wait);
     return p;
 }
 
@@ -180,7 +199,9 @@ TEST_F(IdleLoopTest, PlainPassesShowWhatWatchedPassesShow) {
         {"a raster held back until the tick bound", holds_the_raster_back, 1, true},
         {"a jump to itself over two frames a pass", jumps_to_itself, 6, true},
         {"an unknown instruction", stops_on_an_unknown_instruction, 1, true},
-        {"a store on every iteration", stores_on_every_iteration, 1, false},
+        {"a wait in a subroutine", waits_in_a_subroutine, 1, true},
+        {"a store of the same byte on every iteration", stores_on_every_iteration, 1, true},
+        {"a count in memory", counts_in_memory, 1, false},
         {"a poll of the joypad", polls_the_joypad, 1, false},
         {"a count in a register", counts_in_a_register, 1, false},
     };

@@ -32,7 +32,7 @@ struct IdleLoopWatch {
 // idle: it rests `idle_rest_ticks`, then looks at `idle_look_ends` ends in a
 // row (or more, while the loop it found keeps repeating).
 constexpr uint32_t idle_rest_ticks = 128;
-constexpr uint32_t idle_look_ends = 16;
+constexpr uint32_t idle_look_ends = 8;
 
 // Ticks the plain passes have moved the clock over without running their
 // instructions, since the start of the process; for measurements and tests.

@@ -26,81 +26,110 @@ inline uint8_t put(uint8_t f, uint8_t flag, bool on) {
     return on ? static_cast<uint8_t>(f | flag) : static_cast<uint8_t>(f & ~flag);
 }
 
-// Parity of a result by size: bytes through the table, words over all 16
-// bits; long results have no parity, so V keeps its value.
+// The flag bits of a result, each at its place in the flag byte, for the
+// rules below: a rule clears the flags it names and ors in their new bits.
 template <class T>
-uint8_t put_parity(uint8_t f, T r) {
-    if constexpr (sizeof(T) == 1) {
-        return put(f, flag_v, parity_table[r] != 0);
-    } else if constexpr (sizeof(T) == 2) {
-        return put(f, flag_v, parity_table[r & 0xFF] == parity_table[r >> 8]);
-    } else {
-        return f;
-    }
+constexpr uint8_t sign_bit(T r) { return static_cast<uint8_t>((r >> (Size<T>::bits - 8)) & flag_s); }
+
+template <class T>
+constexpr uint8_t zero_bit(T r) { return r == 0 ? flag_z : 0; }
+
+// Carry out of bit 3.
+template <class T>
+constexpr uint8_t half_carry_bit(T a, T b, T r) { return static_cast<uint8_t>((a ^ b ^ r) & flag_h); }
+
+constexpr uint8_t bit_if(bool on, uint8_t flag) { return on ? flag : 0; }
+
+constexpr uint8_t replace_flags(uint8_t f, uint8_t named, uint8_t bits) {
+    return static_cast<uint8_t>((f & ~named) | bits);
 }
 
+// V of the parity rules: the parity of a byte or of all 16 bits of a word;
+// long results have no parity, so their rules do not name V.
+template <class T>
+constexpr uint8_t parity_flag = sizeof(T) < 4 ? flag_v : 0;
+
+template <class T>
+uint8_t parity_bit(T r) {
+    if constexpr (sizeof(T) == 1) return bit_if(parity_table[r] != 0, flag_v);
+    else if constexpr (sizeof(T) == 2) return bit_if(parity_table[r & 0xFF] == parity_table[r >> 8], flag_v);
+    else return 0;
+}
+
+// S and Z of a result, and V as its parity, for the rules written out where
+// they are used (DAA, RLD).
 template <class T>
 uint8_t put_sign_zero(uint8_t f, T r) {
-    return put(put(f, flag_s, msb_of(r)), flag_z, r == 0);
+    return replace_flags(f, flag_s | flag_z, sign_bit(r) | zero_bit(r));
 }
 
 template <class T>
-uint8_t put_half(uint8_t f, T a, T b, T r) {
-    return put(f, flag_h, ((a ^ b ^ r) & 0x10) != 0);
+uint8_t put_parity(uint8_t f, T r) {
+    return replace_flags(f, parity_flag<T>, parity_bit(r));
 }
+
+constexpr uint8_t arithmetic_flags = flag_s | flag_z | flag_h | flag_v | flag_n | flag_c;
+
+// Overflow of a + b (both operands of one sign, the result of the other) and
+// of a - b (operands of different signs, the result's sign not a's).
+template <class T>
+constexpr bool add_overflows(T a, T b, T r) { return msb_of(static_cast<T>(~(a ^ b) & (r ^ b))); }
+
+template <class T>
+constexpr bool subtract_overflows(T a, T b, T r) { return msb_of(static_cast<T>((a ^ b) & (r ^ a))); }
 
 template <class T>
 uint8_t add_rule(T a, T b, T r, uint8_t f) {
-    f = put_half(put_sign_zero(f, r), a, b, r);
-    f = put(f, flag_v, msb_of(a) == msb_of(b) && msb_of(r) != msb_of(b));
-    f = put(f, flag_n, false);
-    return put(f, flag_c, r < a);
+    return replace_flags(f, arithmetic_flags,
+                         sign_bit(r) | zero_bit(r) | half_carry_bit(a, b, r) |
+                             bit_if(add_overflows(a, b, r), flag_v) | bit_if(r < a, flag_c));
 }
 
 template <class T>
 uint8_t add_with_carry_rule(T a, T b, T r, bool cy, uint8_t f) {
-    f = add_rule(a, b, r, f);
-    return put(f, flag_c, r < a || (cy && r == a));
+    return replace_flags(f, arithmetic_flags,
+                         sign_bit(r) | zero_bit(r) | half_carry_bit(a, b, r) |
+                             bit_if(add_overflows(a, b, r), flag_v) | bit_if(r < a || (cy && r == a), flag_c));
 }
 
 template <class T>
 uint8_t subtract_rule(T a, T b, T r, uint8_t f) {
-    f = put_half(put(f, flag_s, msb_of(r)), a, b, r);
-    f = put(f, flag_z, a == b);
-    f = put(f, flag_v, msb_of(a) != msb_of(b) && msb_of(r) != msb_of(a));
-    f = put(f, flag_n, true);
-    return put(f, flag_c, a < b);
+    return replace_flags(f, arithmetic_flags,
+                         sign_bit(r) | bit_if(a == b, flag_z) | half_carry_bit(a, b, r) |
+                             bit_if(subtract_overflows(a, b, r), flag_v) | flag_n | bit_if(a < b, flag_c));
 }
 
 template <class T>
 uint8_t subtract_with_borrow_rule(T a, T b, T r, bool cy, uint8_t f) {
-    f = put_half(put_sign_zero(f, r), a, b, r);
-    f = put(f, flag_v, msb_of(a) != msb_of(b) && msb_of(r) != msb_of(a));
-    f = put(f, flag_n, true);
-    return put(f, flag_c, a < r || (cy && b == Size<T>::all_ones));
+    return replace_flags(f, arithmetic_flags,
+                         sign_bit(r) | zero_bit(r) | half_carry_bit(a, b, r) |
+                             bit_if(subtract_overflows(a, b, r), flag_v) | flag_n |
+                             bit_if(a < r || (cy && b == Size<T>::all_ones), flag_c));
 }
+
+// INC and DEC keep C. V: a step from the largest positive value to a
+// negative one, or from the smallest negative value to a positive one.
+constexpr uint8_t step_flags = flag_s | flag_z | flag_h | flag_v | flag_n;
 
 template <class T>
 uint8_t increment_rule(T a, T r, uint8_t f) {
-    f = put_half(put_sign_zero(f, r), a, T(0), r);
-    f = put(f, flag_v, !msb_of(a) && msb_of(r));
-    return put(f, flag_n, false);
+    return replace_flags(f, step_flags,
+                         sign_bit(r) | zero_bit(r) | half_carry_bit(a, T(0), r) |
+                             bit_if(msb_of(static_cast<T>(~a & r)), flag_v));
 }
 
 template <class T>
 uint8_t decrement_rule(T a, T r, uint8_t f) {
-    f = put_half(put_sign_zero(f, r), a, T(0), r);
-    f = put(f, flag_v, msb_of(a) && !msb_of(r));
-    return put(f, flag_n, true);
+    return replace_flags(f, step_flags,
+                         sign_bit(r) | zero_bit(r) | half_carry_bit(a, T(0), r) |
+                             bit_if(msb_of(static_cast<T>(a & ~r)), flag_v) | flag_n);
 }
 
 template <class T>
 uint8_t negate_rule(T a, T r, uint8_t f) {
-    f = put(put(f, flag_s, msb_of(r)), flag_z, a == 0);
-    f = put(f, flag_h, (a & 0x0F) != 0);
-    f = put(f, flag_v, a == Size<T>::msb);
-    f = put(f, flag_n, true);
-    return put(f, flag_c, a != 0);
+    return replace_flags(f, arithmetic_flags,
+                         sign_bit(r) | bit_if(a == 0, flag_z) | bit_if((a & 0x0F) != 0, flag_h) |
+                             bit_if(a == Size<T>::msb, flag_v) | flag_n | bit_if(a != 0, flag_c));
 }
 
 inline uint8_t complement_rule(uint8_t f) { return f | flag_h | flag_n; }
@@ -109,17 +138,16 @@ enum class LogicForm { and_form, or_xor_form };
 
 template <class T>
 uint8_t logic_rule(T r, LogicForm form, uint8_t f) {
-    f = put_parity(put_sign_zero(f, r), r);
-    f = put(f, flag_h, form == LogicForm::and_form);
-    return f & ~(flag_n | flag_c);
+    constexpr uint8_t named = flag_s | flag_z | flag_h | parity_flag<T> | flag_n | flag_c;
+    return replace_flags(f, named,
+                         sign_bit(r) | zero_bit(r) | parity_bit(r) | bit_if(form == LogicForm::and_form, flag_h));
 }
 
 // After the last step of a rotate or shift; carry is the bit that left.
 template <class T>
 uint8_t shift_rule(T r, bool carry, uint8_t f) {
-    f = put_parity(put_sign_zero(f, r), r);
-    f = f & ~(flag_h | flag_n);
-    return put(f, flag_c, carry);
+    constexpr uint8_t named = flag_s | flag_z | flag_h | parity_flag<T> | flag_n | flag_c;
+    return replace_flags(f, named, sign_bit(r) | zero_bit(r) | parity_bit(r) | bit_if(carry, flag_c));
 }
 
 inline uint8_t divide_rule(bool overflow, uint8_t f) { return put(f, flag_v, overflow); }

@@ -185,11 +185,14 @@ void execute_byte_register_group() {
         R = alu_and(R, r);
         break;
     // C8-CF: ADD, ADC, SUB, SBC, AND, XOR, OR, CP r,#
-    case 0xC8: case 0xC9: case 0xCA: case 0xCB: case 0xCC: case 0xCD: case 0xCE: case 0xCF: {
-        uint8_t result;
-        if (alu_op<uint8_t>(op, r, fetch8(), result)) r = result;
-        break;
-    }
+    case 0xC8: r = alu_add(r, fetch8()); break;
+    case 0xC9: r = alu_adc(r, fetch8()); break;
+    case 0xCA: r = alu_sub(r, fetch8()); break;
+    case 0xCB: r = alu_sbc(r, fetch8()); break;
+    case 0xCC: r = alu_and(r, fetch8()); break;
+    case 0xCD: r = alu_xor(r, fetch8()); break;
+    case 0xCE: r = alu_or(r, fetch8()); break;
+    case 0xCF: alu_sub(r, fetch8()); break;
     // D0-D7: XOR R,r
     case 0xD0: case 0xD1: case 0xD2: case 0xD3: case 0xD4: case 0xD5: case 0xD6: case 0xD7:
         R = alu_xor(R, r);

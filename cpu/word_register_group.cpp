@@ -207,11 +207,14 @@ void execute_word_register_group() {
         set_low_word(R, alu_and(low_word(R), r));
         break;
     // C8-CF: ADD, ADC, SUB, SBC, AND, XOR, OR, CP r,#
-    case 0xC8: case 0xC9: case 0xCA: case 0xCB: case 0xCC: case 0xCD: case 0xCE: case 0xCF: {
-        uint16_t result;
-        if (alu_op<uint16_t>(op, r, fetch16(), result)) store16(rp, result);
-        break;
-    }
+    case 0xC8: store16(rp, alu_add(r, fetch16())); break;
+    case 0xC9: store16(rp, alu_adc(r, fetch16())); break;
+    case 0xCA: store16(rp, alu_sub(r, fetch16())); break;
+    case 0xCB: store16(rp, alu_sbc(r, fetch16())); break;
+    case 0xCC: store16(rp, alu_and(r, fetch16())); break;
+    case 0xCD: store16(rp, alu_xor(r, fetch16())); break;
+    case 0xCE: store16(rp, alu_or(r, fetch16())); break;
+    case 0xCF: alu_sub(r, fetch16()); break;
     // D0-D7: XOR R,r
     case 0xD0: case 0xD1: case 0xD2: case 0xD3: case 0xD4: case 0xD5: case 0xD6: case 0xD7:
         set_low_word(R, alu_xor(low_word(R), r));

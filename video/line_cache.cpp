@@ -1,13 +1,17 @@
 // The rows the scanline clock drew, kept with everything they were drawn
-// from, so that a row whose inputs have not changed since is copied back
+// from, so that a row whose inputs have not changed since is written back
 // instead of drawn again. A visible row is clear_line followed by the two
 // planes; its bytes (all 256 columns of line_screen and priority_buffer)
 // depend on the raster line, the scroll registers, bit 7 of the plane
 // order register, the background register, the two show settings, and the
 // maps and tiles. The first six are compared byte for byte; the maps and
 // tiles are stood for by video_memory_generation, which changes whenever
-// they may have changed. So a copied row is byte for byte the row a new
-// drawing would give.
+// they may have changed. So a row written back is byte for byte the row a
+// new drawing would give.
+//
+// Only the picture's columns are kept: the planes are drawn into those
+// columns alone, so the others hold what clear_line puts there, which the
+// background register in the key tells.
 #include <cstring>
 
 #include "core/machine.h"
@@ -21,11 +25,17 @@ namespace {
 
 constexpr uint32_t video_memory_size = video_memory_end - video_memory_start;
 
+constexpr unsigned scroll_shift = 0;
+constexpr unsigned plane_order_shift = 32;
+constexpr unsigned background_shift = 40;
+constexpr unsigned shown_shift = 48;
+constexpr uint64_t drawn_bit = uint64_t{1} << 63;
+
 struct CachedLine {
-    bool valid;
-    LineInputs inputs;
-    uint8_t screen[line_pitch];
-    uint8_t depth[line_pitch];
+    uint64_t registers;   // 0 for a row not drawn yet
+    uint32_t generation;
+    uint8_t screen[screen_width];
+    uint8_t depth[screen_width];
 };
 
 CachedLine cached_lines[visible_lines];
@@ -46,28 +56,35 @@ void check_video_memory() {
     note_video_memory_write();
 }
 
+// Gathered in a register rather than field by field, since the compare
+// follows at once.
 LineInputs current_line_inputs() {
-    LineInputs in{};
-    std::memcpy(in.scroll, low_memory + plane1_scroll_x_register, sizeof in.scroll);
-    in.plane2_front = low_memory[plane_order_register] & plane2_front_bit;
-    in.background = low_memory[background_register];
-    in.shown = static_cast<uint8_t>((settings.show_plane1 != 0 ? 1 : 0) | (settings.show_plane2 != 0 ? 2 : 0));
-    in.generation = video_memory_generation;
-    return in;
+    uint32_t scroll;
+    std::memcpy(&scroll, low_memory + plane1_scroll_x_register, sizeof scroll);
+    uint64_t shown = (settings.show_plane1 != 0 ? 1 : 0) | (settings.show_plane2 != 0 ? 2 : 0);
+    uint64_t registers = drawn_bit | uint64_t{scroll} << scroll_shift |
+                         uint64_t(low_memory[plane_order_register] & plane2_front_bit) << plane_order_shift |
+                         uint64_t{low_memory[background_register]} << background_shift | shown << shown_shift;
+    return {registers, video_memory_generation};
 }
 
-bool restore_cached_line(uint32_t y, const LineInputs& inputs) {
+bool restore_cached_line(uint32_t y, LineInputs inputs) {
     const CachedLine& c = cached_lines[y];
-    if (!c.valid || !(c.inputs == inputs)) return false;
-    std::memcpy(line_screen + y * line_pitch, c.screen, line_pitch);
-    std::memcpy(priority_buffer + y * line_pitch, c.depth, line_pitch);
+    if (c.registers != inputs.registers || c.generation != inputs.generation) return false;
+    uint8_t* screen = line_screen + y * line_pitch;
+    uint8_t* depth = priority_buffer + y * line_pitch;
+    std::memcpy(screen, c.screen, screen_width);
+    std::memcpy(depth, c.depth, screen_width);
+    uint8_t code = background_fill_code(static_cast<uint8_t>(inputs.registers >> background_shift));
+    std::memset(screen + screen_width, code, line_pitch - screen_width);
+    std::memset(depth + screen_width, priority_background, line_pitch - screen_width);
     return true;
 }
 
-void store_cached_line(uint32_t y, const LineInputs& inputs) {
+void store_cached_line(uint32_t y, LineInputs inputs) {
     CachedLine& c = cached_lines[y];
-    c.valid = true;
-    c.inputs = inputs;
-    std::memcpy(c.screen, line_screen + y * line_pitch, line_pitch);
-    std::memcpy(c.depth, priority_buffer + y * line_pitch, line_pitch);
+    c.registers = inputs.registers;
+    c.generation = inputs.generation;
+    std::memcpy(c.screen, line_screen + y * line_pitch, screen_width);
+    std::memcpy(c.depth, priority_buffer + y * line_pitch, screen_width);
 }

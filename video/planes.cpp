@@ -41,10 +41,13 @@ static const PlaneLayout plane2_layout = {plane2_scroll_x_register, plane2_scrol
 
 static uint16_t read_word(uint32_t address) { return load16(low_memory + address); }
 
+uint8_t background_fill_code(uint8_t background) {
+    return (background & background_on_bit) ? static_cast<uint8_t>(background_code | (background & 7)) : 0;
+}
+
 void clear_line() {
     uint32_t y = low_memory[raster_register];
-    uint8_t background = low_memory[background_register];
-    uint8_t code = (background & background_on_bit) ? static_cast<uint8_t>(background_code | (background & 7)) : 0;
+    uint8_t code = background_fill_code(low_memory[background_register]);
     std::memset(line_screen + y * line_pitch, code, line_pitch);
     std::memset(priority_buffer + y * line_pitch, priority_background, line_pitch);
 }

@@ -53,6 +53,8 @@ void fill_outside_window();
 // Row y (below 152) of the window fill.
 void fill_outside_window_row(unsigned y);
 
+// The code clear_line fills a row with for this background register value.
+uint8_t background_fill_code(uint8_t background);
 void clear_line();
 // Draws columns [0, columns) of the raster line, a multiple of 16.
 void render_plane_line(int plane, unsigned columns = line_pitch);
@@ -62,13 +64,15 @@ void render_plane_line(int plane, unsigned columns = line_pitch);
 // there, the BIOS its copies, and check_video_memory (at the start of a
 // pass) any other writer. The cache is used only while line_cache_enabled,
 // which the frame driver sets for passes that no hook watches.
+//
+// The inputs of a row: the scroll registers 0x8032-0x8035 in bits 0-31,
+// bit 7 of the plane order register in bit 39, the background register in
+// bits 40-47, the show settings in bits 48-49 (plane 1, plane 2), and bit
+// 63 always set, so that no key equals the zeroed entry of a row never
+// drawn; with the generation of the maps and tiles.
 struct LineInputs {
-    uint8_t scroll[4];   // 0x8032-0x8035
-    uint8_t plane2_front;
-    uint8_t background;
-    uint8_t shown;       // bit 0 plane 1, bit 1 plane 2
+    uint64_t registers;
     uint32_t generation;
-    bool operator==(const LineInputs&) const = default;
 };
 
 extern uint32_t video_memory_generation;
@@ -77,9 +81,9 @@ extern bool line_cache_enabled;
 void note_video_memory_write();
 void check_video_memory();
 LineInputs current_line_inputs();
-// Copies row y back when it was last drawn from these inputs.
-bool restore_cached_line(uint32_t y, const LineInputs& inputs);
-void store_cached_line(uint32_t y, const LineInputs& inputs);
+// Writes row y back when it was last drawn from these inputs.
+bool restore_cached_line(uint32_t y, LineInputs inputs);
+void store_cached_line(uint32_t y, LineInputs inputs);
 
 void render_sprites();
 // Only the sprite pixels that fall on screen row `row` (0-255).

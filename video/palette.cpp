@@ -48,7 +48,34 @@ void init_palette() {
         set_entry(fixed_grey_code + i, fixed_greys[i], fixed_greys[i], fixed_greys[i]);
 }
 
+namespace {
+
+// What build_palette last wrote into rgb_palette and what from. A build
+// reads only the colour mode, the negative bit and palette memory
+// (0x8200-0x83FF), and writes the same bytes for the same values of them;
+// so while these and the table itself are as they were after the last
+// build, a new one would write the bytes the table holds already.
+constexpr uint32_t palette_memory_size = 0x200;
+
+struct Built {
+    bool valid;
+    int32_t colour_mode;
+    uint8_t invert;
+    uint8_t memory[palette_memory_size];
+    uint8_t table[sizeof rgb_palette];
+};
+Built built;
+
+}  // namespace
+
 void build_palette() {
+    // 255 - v equals v ^ 0xFF for a byte, which turns every component negative.
+    uint8_t invert = (low_memory[window_colour_register] & negative_display_bit) ? 0xFF : 0x00;
+    const uint8_t* memory = low_memory + palette_memory;
+    if (built.valid && built.colour_mode == settings.colour_mode && built.invert == invert &&
+        std::memcmp(built.memory, memory, palette_memory_size) == 0 &&
+        std::memcmp(built.table, rgb_palette, sizeof rgb_palette) == 0)
+        return;
     if (settings.colour_mode == 0) {
         // Monochrome: a grey ramp by pixel value; palette memory, the negative
         // bit and entries 192-255 are left alone.
@@ -56,23 +83,27 @@ void build_palette() {
             uint8_t grey = static_cast<uint8_t>((n % 4) * 64);
             set_entry(n, grey, grey, grey);
         }
-        return;
+    } else {
+        for (unsigned n = 0; n < layer_colour_count; ++n) set_from_word(n, palette_memory + 2 * n, invert);
+        for (unsigned n = 0; n < background_colour_count; ++n)
+            set_from_word(background_code + n, background_palette_memory + 2 * n, invert);
     }
-    // 255 - v equals v ^ 0xFF for a byte, which turns every component negative.
-    uint8_t invert = (low_memory[window_colour_register] & negative_display_bit) ? 0xFF : 0x00;
-    for (unsigned n = 0; n < layer_colour_count; ++n) set_from_word(n, palette_memory + 2 * n, invert);
-    for (unsigned n = 0; n < background_colour_count; ++n)
-        set_from_word(background_code + n, background_palette_memory + 2 * n, invert);
+    built.valid = true;
+    built.colour_mode = settings.colour_mode;
+    built.invert = invert;
+    std::memcpy(built.memory, memory, palette_memory_size);
+    std::memcpy(built.table, rgb_palette, sizeof rgb_palette);
 }
 
 namespace {
 
 // What the picture in rgb_frame was converted from: the shown part of
-// line_screen and the pixel table. Only convert_frame and convert_row write
+// line_screen and rgb_palette, with the pixel table made from it. Only convert_frame and convert_row write
 // rgb_frame, and convert_row forgets the note, so while it is valid a row
 // whose codes and table are unchanged already holds its pixels there.
 struct Converted {
     bool valid;
+    uint8_t palette[sizeof rgb_palette];   // rgb_palette then
     uint32_t pixel_of[256];
     uint8_t rows[screen_height][screen_width];
 };
@@ -99,14 +130,17 @@ void convert_frame() {
 
 void convert_whole_frame() {
     build_palette();
-    uint32_t pixel_of[256];
-    for (unsigned n = 0; n < 256; ++n) {
-        const uint8_t* entry = rgb_palette + 3 * n;
-        pixel_of[n] = entry[2] | uint32_t{entry[1]} << 8 | uint32_t{entry[0]} << 16;
+    // The pixel table follows from rgb_palette alone.
+    bool same_table = converted.valid && std::memcmp(converted.palette, rgb_palette, sizeof rgb_palette) == 0;
+    if (!same_table) {
+        for (unsigned n = 0; n < 256; ++n) {
+            const uint8_t* entry = rgb_palette + 3 * n;
+            converted.pixel_of[n] = entry[2] | uint32_t{entry[1]} << 8 | uint32_t{entry[0]} << 16;
+        }
+        std::memcpy(converted.palette, rgb_palette, sizeof rgb_palette);
     }
-    bool same_table = converted.valid && std::memcmp(converted.pixel_of, pixel_of, sizeof pixel_of) == 0;
-    std::memcpy(converted.pixel_of, pixel_of, sizeof pixel_of);
     converted.valid = true;
+    const uint32_t* pixel_of = converted.pixel_of;
     for (unsigned y = 0; y < screen_height; ++y) {
         const uint8_t* row = line_screen + y * line_pitch;
         if (same_table && std::memcmp(converted.rows[y], row, screen_width) == 0) continue;

@@ -145,6 +145,38 @@ TEST_F(PaletteTest, PaletteChangesApplyAtTheNextConversion) {
     EXPECT_EQ(frame_pixel(5, 5), (Rgb{240, 0, 0}));
 }
 
+// A conversion after a change of anything the table comes from (the mode,
+// the negative bit, a palette word) or of the table itself shows the
+// colour a first build gives, in the table and in the picture.
+TEST_F(PaletteTest, ConversionAfterAChangeOfWhatTheTableComesFrom) {
+    struct Case {
+        const char* name;
+        void (*change)();
+        uint8_t code;
+        Rgb rgb;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, 65, {0, 80, 160}},
+        {"monochrome", [] { settings.colour_mode = 0; }, 65, {64, 64, 64}},
+        {"negative", [] { low_memory[window_colour_register] = negative_bit; }, 65, {255, 175, 95}},
+        {"palette word", [] { put_word(0x8282, 0x0123); }, 65, {48, 32, 16}},
+        {"background word", [] { put_word(0x83E0, 0x0456); }, 192, {96, 80, 64}},
+        {"the table entry", [] { rgb_palette[3 * 65 + 1] = 7; }, 65, {0, 80, 160}},
+    };
+    for (const Case& c : cases) {
+        settings.colour_mode = 1;
+        low_memory[window_colour_register] = 0;
+        put_word(0x8282, 0x0A50);
+        put_word(0x83E0, 0x0321);
+        std::memset(line_screen, c.code, frame_buffer_size);
+        convert_frame();
+        c.change();
+        convert_frame();
+        EXPECT_EQ(entry(c.code), c.rgb) << c.name;
+        EXPECT_EQ(frame_pixel(7, 7), (Rgb{c.rgb[2], c.rgb[1], c.rgb[0]})) << c.name;
+    }
+}
+
 // A conversion after a partial change of codes: every pixel matches its
 // code, also those of unchanged rows next to changed ones and after an
 // earlier conversion of other codes.

@@ -40,13 +40,12 @@ uint32_t start_watch(IdleLoopWatch& watch) {
 static uint32_t ticks_to_the_instructions(bool reads_clocked_pages) {
     uint32_t ticks = ticks_per_line - tick_counter % ticks_per_line;
     if (reads_clocked_pages) return ticks;
-    unsigned line = low_memory[raster_register];
-    for (unsigned lines = 1; lines < lines_per_frame; ++lines) {
-        line = (line + 1) % lines_per_frame;
-        if (line == 0 || line == vblank_line) break;
-        ticks += ticks_per_line;
-    }
-    return ticks;
+    // The line the next advance enters, then the lines up to the first of
+    // 0 and 151 after it, counting on from there: up to 151 from a line
+    // below it, up to 198 (line 0) from one above it.
+    unsigned line = (low_memory[raster_register] + 1u) % lines_per_frame;
+    unsigned further = line == 0 ? 0 : line <= vblank_line ? vblank_line - line : lines_per_frame - line;
+    return ticks + further * ticks_per_line;
 }
 
 // Advances the clock by `ticks`, each line at its tick, as the repeated

@@ -9,9 +9,13 @@
 // they may have changed. So a row written back is byte for byte the row a
 // new drawing would give.
 //
-// Only the picture's columns are kept: the planes are drawn into those
-// columns alone, so the others hold what clear_line puts there, which the
-// background register in the key tells.
+// Only the colour codes of the picture's columns are kept. The planes are
+// drawn into those columns alone, so the others hold what clear_line puts
+// there, which the background register in the key tells. And the priority
+// of every column follows from its code: clear_line gives priority 1 with
+// code 0 or a background code (192-199), and a plane pixel over it gives
+// its plane's priority with an opaque code of that plane (65-127 plane 1,
+// 129-191 plane 2), the front plane's over the back plane's.
 #include <cstring>
 
 #include "core/machine.h"
@@ -35,8 +39,12 @@ struct CachedLine {
     uint64_t registers;   // 0 for a row not drawn yet
     uint32_t generation;
     uint8_t screen[screen_width];
-    uint8_t depth[screen_width];
 };
+
+// 16 columns at a time.
+typedef int8_t SignedLanes __attribute__((vector_size(16)));
+constexpr unsigned lane_count = sizeof(SignedLanes);
+static_assert(screen_width % lane_count == 0);
 
 CachedLine cached_lines[visible_lines];
 
@@ -73,8 +81,25 @@ bool restore_cached_line(uint32_t y, LineInputs inputs) {
     if (c.registers != inputs.registers || c.generation != inputs.generation) return false;
     uint8_t* screen = line_screen + y * line_pitch;
     uint8_t* depth = priority_buffer + y * line_pitch;
-    std::memcpy(screen, c.screen, screen_width);
-    std::memcpy(depth, c.depth, screen_width);
+    bool plane2_front = (inputs.registers >> plane_order_shift) & plane2_front_bit;
+    int8_t priority1 = plane2_front ? priority_back_plane : priority_front_plane;
+    int8_t priority2 = plane2_front ? priority_front_plane : priority_back_plane;
+    SignedLanes plane1 = SignedLanes{} + priority1;
+    SignedLanes plane2 = SignedLanes{} + priority2;
+    SignedLanes background = SignedLanes{} + int8_t{priority_background};
+    SignedLanes first_plane1_code = SignedLanes{} + int8_t{64};
+    SignedLanes past_plane2_code = SignedLanes{} + int8_t{-64};
+    for (unsigned x = 0; x < screen_width; x += lane_count) {
+        SignedLanes code;
+        std::memcpy(&code, c.screen + x, sizeof code);
+        std::memcpy(screen + x, &code, sizeof code);
+        // As signed bytes the codes of plane 1 are 64 and above, those of
+        // plane 2 below -64, and 0 and the background codes in between.
+        SignedLanes in_plane1 = code >= first_plane1_code;
+        SignedLanes in_plane2 = code < past_plane2_code;
+        SignedLanes p = (in_plane1 & plane1) | (in_plane2 & plane2) | (~(in_plane1 | in_plane2) & background);
+        std::memcpy(depth + x, &p, sizeof p);
+    }
     uint8_t code = background_fill_code(static_cast<uint8_t>(inputs.registers >> background_shift));
     std::memset(screen + screen_width, code, line_pitch - screen_width);
     std::memset(depth + screen_width, priority_background, line_pitch - screen_width);
@@ -86,5 +111,4 @@ void store_cached_line(uint32_t y, LineInputs inputs) {
     c.registers = inputs.registers;
     c.generation = inputs.generation;
     std::memcpy(c.screen, line_screen + y * line_pitch, screen_width);
-    std::memcpy(c.depth, priority_buffer + y * line_pitch, screen_width);
 }

@@ -83,6 +83,7 @@ void check_video_memory();
 LineInputs current_line_inputs();
 // Writes row y back when it was last drawn from these inputs.
 bool restore_cached_line(uint32_t y, LineInputs inputs);
+// Keeps row y, just drawn (clear_line and the planes) from these inputs.
 void store_cached_line(uint32_t y, LineInputs inputs);
 
 void render_sprites();

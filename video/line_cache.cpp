@@ -86,6 +86,10 @@ bool restore_cached_line(uint32_t y, LineInputs inputs) {
     int8_t priority2 = plane2_front ? priority_front_plane : priority_back_plane;
     SignedLanes plane1 = SignedLanes{} + priority1;
     SignedLanes plane2 = SignedLanes{} + priority2;
+    // Both plane priorities hold the background's bit, so that a plane's
+    // priority is the background's with the plane's ORed in.
+    static_assert((priority_back_plane & priority_background) == priority_background &&
+                  (priority_front_plane & priority_background) == priority_background);
     SignedLanes background = SignedLanes{} + int8_t{priority_background};
     SignedLanes first_plane1_code = SignedLanes{} + int8_t{64};
     SignedLanes past_plane2_code = SignedLanes{} + int8_t{-64};
@@ -97,7 +101,7 @@ bool restore_cached_line(uint32_t y, LineInputs inputs) {
         // plane 2 below -64, and 0 and the background codes in between.
         SignedLanes in_plane1 = code >= first_plane1_code;
         SignedLanes in_plane2 = code < past_plane2_code;
-        SignedLanes p = (in_plane1 & plane1) | (in_plane2 & plane2) | (~(in_plane1 | in_plane2) & background);
+        SignedLanes p = background | (in_plane1 & plane1) | (in_plane2 & plane2);
         std::memcpy(depth + x, &p, sizeof p);
     }
     uint8_t code = background_fill_code(static_cast<uint8_t>(inputs.registers >> background_shift));

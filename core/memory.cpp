@@ -48,14 +48,17 @@ void (*bus_write_slow)(uint32_t address, uint8_t value) = design_write_slow;
 // the page of the joypad byte, which is read afresh on every access, and
 // the clocked pages, whose reads are counted; writes
 // are plain in low memory only, except the maps and tiles, whose writes the
-// line cache has to know of. Without the arrays every page is null.
+// line cache has to know of, and the clocked pages, where a store of the
+// value a byte holds is still a change for the idle-loop watch (the clock
+// changes the byte, and the store sets it again). Without the arrays every
+// page is null.
 void build_bus_pages() {
     for (uint32_t page = 0; page < bus_page_count; ++page) {
         uint32_t a = page << bus_page_shift;
         const uint8_t* read = nullptr;
         uint8_t* write = nullptr;
         if (low_memory && a < low_memory_size) {
-            if (a < video_memory_start || a >= video_memory_end) write = low_memory + a;
+            if ((a < video_memory_start || a >= video_memory_end) && !in_clocked_page(a)) write = low_memory + a;
             if (page != joypad_address >> bus_page_shift && !in_clocked_page(a)) read = low_memory + a;
         } else if (cart_rom && a >= cart_low_start && a <= cart_low_end) {
             read = cart_rom + (a - cart_low_start);

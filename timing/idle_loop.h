@@ -2,7 +2,8 @@
 // short loop that waits for a byte the vertical-blank handler or the raster
 // changes. An iteration that comes back to its first instruction with every
 // register as it was, having changed no byte of memory (it may store what a
-// byte holds already, as a call does with its return address) and read
+// byte holds already, as a call does with its return address, but not into
+// the clocked pages, whose bytes the clock changes under it) and read
 // nothing that may change by itself, is a fixed point: each further
 // iteration does exactly
 // the same, until the clock changes a byte it reads, which happens at a

@@ -90,6 +90,14 @@ Program holds_the_raster_back() {
     return p;
 }
 
+// Stores line 230, past the last one, into the raster on every iteration.
+Program keeps_the_raster_past_the_last_line() {
+    Program p;
+    uint32_t wait = p.here();
+    p << st_imm8(abs16(raster_register), 230) << jr_to(p, Cond::T, wait);
+    return p;
+}
+
 // An instruction the core does not know: PC stays on it, the gate closes,
 // and each end sets the same status text.
 Program stops_on_an_unknown_instruction() {
@@ -198,6 +206,7 @@ TEST_F(IdleLoopTest, PlainPassesShowWhatWatchedPassesShow) {
         {"a wait for the sound counter", waits_for_the_sound_counter, 1, true},
         {"a raster held back until the tick bound", holds_the_raster_back, 1, true},
         {"a jump to itself over two frames a pass", jumps_to_itself, 6, true},
+        {"a raster kept past the last line", keeps_the_raster_past_the_last_line, 1, false},
         {"an unknown instruction", stops_on_an_unknown_instruction, 1, true},
         {"a wait in a subroutine", waits_in_a_subroutine, 1, true},
         {"a store of the same byte on every iteration", stores_on_every_iteration, 1, true},

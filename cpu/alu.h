@@ -14,7 +14,7 @@ inline bool carry() { return (flags() & flag_c) != 0; }
 template <class T>
 T alu_add(T a, T b) {
     T r = static_cast<T>(a + b);
-    set_flags(add_rule(a, b, r, flags()));
+    set_flags(add_rule(a, b, false, flags()));
     return r;
 }
 
@@ -22,14 +22,14 @@ template <class T>
 T alu_adc(T a, T b) {
     bool cy = carry();
     T r = static_cast<T>(a + b + (cy ? 1 : 0));
-    set_flags(add_with_carry_rule(a, b, r, cy, flags()));
+    set_flags(add_rule(a, b, cy, flags()));
     return r;
 }
 
 template <class T>
 T alu_sub(T a, T b) {
     T r = static_cast<T>(a - b);
-    set_flags(subtract_rule(a, b, r, flags()));
+    set_flags(subtract_rule(a, b, false, flags()));
     return r;
 }
 
@@ -37,7 +37,7 @@ template <class T>
 T alu_sbc(T a, T b) {
     bool cy = carry();
     T r = static_cast<T>(a - b - (cy ? 1 : 0));
-    set_flags(subtract_with_borrow_rule(a, b, r, cy, flags()));
+    set_flags(subtract_rule(a, b, cy, flags()));
     return r;
 }
 
@@ -85,14 +85,14 @@ bool alu_op(unsigned op, T a, T b, T& result) {
 template <class T>
 T alu_inc(T a, T k) {
     T r = static_cast<T>(a + k);
-    set_flags(increment_rule(a, r, flags()));
+    set_flags(increment_rule(a, k, flags()));
     return r;
 }
 
 template <class T>
 T alu_dec(T a, T k) {
     T r = static_cast<T>(a - k);
-    set_flags(decrement_rule(a, r, flags()));
+    set_flags(decrement_rule(a, k, flags()));
     return r;
 }
 

@@ -19,29 +19,39 @@ struct Size {
     static constexpr T all_ones = static_cast<T>(~T(0));
 };
 
-template <class T>
-constexpr bool msb_of(T v) { return (v & Size<T>::msb) != 0; }
-
 inline uint8_t put(uint8_t f, uint8_t flag, bool on) {
     return on ? static_cast<uint8_t>(f | flag) : static_cast<uint8_t>(f & ~flag);
 }
 
 // The flag bits of a result, each at its place in the flag byte, for the
 // rules below: a rule clears the flags it names and ors in their new bits.
-template <class T>
-constexpr uint8_t sign_bit(T r) { return static_cast<uint8_t>((r >> (Size<T>::bits - 8)) & flag_s); }
-
-template <class T>
-constexpr uint8_t zero_bit(T r) { return r == 0 ? flag_z : 0; }
-
-// Carry out of bit 3.
-template <class T>
-constexpr uint8_t half_carry_bit(T a, T b, T r) { return static_cast<uint8_t>((a ^ b ^ r) & flag_h); }
-
 constexpr uint8_t bit_if(bool on, uint8_t flag) { return on ? flag : 0; }
 
 constexpr uint8_t replace_flags(uint8_t f, uint8_t named, uint8_t bits) {
     return static_cast<uint8_t>((f & ~named) | bits);
+}
+
+// S, Z and the parity (as V) of every byte, so that a byte result finds its
+// flags with one look-up.
+struct ByteFlagTable {
+    uint8_t bits[256];
+    constexpr ByteFlagTable() : bits{} {
+        for (unsigned v = 0; v < 256; ++v) {
+            unsigned ones = 0;
+            for (unsigned i = 0; i < 8; ++i) ones += (v >> i) & 1;
+            bits[v] = static_cast<uint8_t>((v & flag_s) | bit_if(v == 0, flag_z) | bit_if(ones % 2 == 0, flag_v));
+        }
+    }
+};
+inline constexpr ByteFlagTable byte_flag_table{};
+
+template <class T>
+constexpr uint8_t sign_bit(T r) { return static_cast<uint8_t>((r >> (Size<T>::bits - 8)) & flag_s); }
+
+template <class T>
+constexpr uint8_t sign_zero_bits(T r) {
+    if constexpr (sizeof(T) == 1) return byte_flag_table.bits[r] & (flag_s | flag_z);
+    else return static_cast<uint8_t>(sign_bit(r) | bit_if(r == 0, flag_z));
 }
 
 // V of the parity rules: the parity of a byte or of all 16 bits of a word;
@@ -50,17 +60,24 @@ template <class T>
 constexpr uint8_t parity_flag = sizeof(T) < 4 ? flag_v : 0;
 
 template <class T>
-uint8_t parity_bit(T r) {
-    if constexpr (sizeof(T) == 1) return bit_if(parity_table[r] != 0, flag_v);
-    else if constexpr (sizeof(T) == 2) return bit_if(parity_table[r & 0xFF] == parity_table[r >> 8], flag_v);
+constexpr uint8_t parity_bit(T r) {
+    if constexpr (sizeof(T) == 1) return byte_flag_table.bits[r] & flag_v;
+    else if constexpr (sizeof(T) == 2) return byte_flag_table.bits[static_cast<uint8_t>(r ^ (r >> 8))] & flag_v;
     else return 0;
+}
+
+// S, Z and the parity, the flags of the logic and shift rules.
+template <class T>
+constexpr uint8_t sign_zero_parity_bits(T r) {
+    if constexpr (sizeof(T) == 1) return byte_flag_table.bits[r];
+    else return static_cast<uint8_t>(sign_zero_bits(r) | parity_bit(r));
 }
 
 // S and Z of a result, and V as its parity, for the rules written out where
 // they are used (DAA, RLD).
 template <class T>
 uint8_t put_sign_zero(uint8_t f, T r) {
-    return replace_flags(f, flag_s | flag_z, sign_bit(r) | zero_bit(r));
+    return replace_flags(f, flag_s | flag_z, sign_zero_bits(r));
 }
 
 template <class T>
@@ -70,59 +87,53 @@ uint8_t put_parity(uint8_t f, T r) {
 
 constexpr uint8_t arithmetic_flags = flag_s | flag_z | flag_h | flag_v | flag_n | flag_c;
 
-// Overflow of a + b (both operands of one sign, the result of the other) and
-// of a - b (operands of different signs, the result's sign not a's).
+// Sums and differences are taken one size wider than their operands, so
+// that the carry (or borrow) out of the top bit is a bit of the result.
 template <class T>
-constexpr bool add_overflows(T a, T b, T r) { return msb_of(static_cast<T>(~(a ^ b) & (r ^ b))); }
+using wide_sum_t = std::conditional_t<(sizeof(T) < 4), uint32_t, uint64_t>;
 
-template <class T>
-constexpr bool subtract_overflows(T a, T b, T r) { return msb_of(static_cast<T>((a ^ b) & (r ^ a))); }
+// V and C by the carries into and out of the top bit: C is the one out, V
+// tells that the two differ (the signed result does not fit).
+constexpr uint8_t top_carry_flags[4] = {0, flag_v, flag_v | flag_c, flag_c};
 
+// H, V and C of the sum or difference s of a and b. In a ^ b ^ s each bit is
+// the carry (or borrow) into that bit: bit 4 the one out of bit 3, the top
+// two the ones into and out of the operands' top bit.
 template <class T>
-uint8_t add_rule(T a, T b, T r, uint8_t f) {
-    return replace_flags(f, arithmetic_flags,
-                         sign_bit(r) | zero_bit(r) | half_carry_bit(a, b, r) |
-                             bit_if(add_overflows(a, b, r), flag_v) | bit_if(r < a, flag_c));
+constexpr uint8_t carry_bits(wide_sum_t<T> a, wide_sum_t<T> b, wide_sum_t<T> s) {
+    wide_sum_t<T> carries = a ^ b ^ s;
+    return static_cast<uint8_t>((carries & flag_h) | top_carry_flags[(carries >> (Size<T>::bits - 1)) & 3]);
 }
 
 template <class T>
-uint8_t add_with_carry_rule(T a, T b, T r, bool cy, uint8_t f) {
-    return replace_flags(f, arithmetic_flags,
-                         sign_bit(r) | zero_bit(r) | half_carry_bit(a, b, r) |
-                             bit_if(add_overflows(a, b, r), flag_v) | bit_if(r < a || (cy && r == a), flag_c));
+constexpr uint8_t add_rule(T a, T b, bool cy, uint8_t f) {
+    wide_sum_t<T> s = wide_sum_t<T>(a) + b + cy;
+    return replace_flags(f, arithmetic_flags, sign_zero_bits(static_cast<T>(s)) | carry_bits<T>(a, b, s));
 }
 
 template <class T>
-uint8_t subtract_rule(T a, T b, T r, uint8_t f) {
+constexpr uint8_t subtract_rule(T a, T b, bool cy, uint8_t f) {
+    wide_sum_t<T> s = wide_sum_t<T>(a) - b - cy;
     return replace_flags(f, arithmetic_flags,
-                         sign_bit(r) | bit_if(a == b, flag_z) | half_carry_bit(a, b, r) |
-                             bit_if(subtract_overflows(a, b, r), flag_v) | flag_n | bit_if(a < b, flag_c));
+                         sign_zero_bits(static_cast<T>(s)) | carry_bits<T>(a, b, s) | flag_n);
 }
 
-template <class T>
-uint8_t subtract_with_borrow_rule(T a, T b, T r, bool cy, uint8_t f) {
-    return replace_flags(f, arithmetic_flags,
-                         sign_bit(r) | zero_bit(r) | half_carry_bit(a, b, r) |
-                             bit_if(subtract_overflows(a, b, r), flag_v) | flag_n |
-                             bit_if(a < r || (cy && b == Size<T>::all_ones), flag_c));
-}
-
-// INC and DEC keep C. V: a step from the largest positive value to a
-// negative one, or from the smallest negative value to a positive one.
+// INC and DEC by k (1 to 8) keep C.
 constexpr uint8_t step_flags = flag_s | flag_z | flag_h | flag_v | flag_n;
 
 template <class T>
-uint8_t increment_rule(T a, T r, uint8_t f) {
+constexpr uint8_t increment_rule(T a, T k, uint8_t f) {
+    wide_sum_t<T> s = wide_sum_t<T>(a) + k;
     return replace_flags(f, step_flags,
-                         sign_bit(r) | zero_bit(r) | half_carry_bit(a, T(0), r) |
-                             bit_if(msb_of(static_cast<T>(~a & r)), flag_v));
+                         sign_zero_bits(static_cast<T>(s)) | (carry_bits<T>(a, k, s) & (flag_h | flag_v)));
 }
 
 template <class T>
-uint8_t decrement_rule(T a, T r, uint8_t f) {
+constexpr uint8_t decrement_rule(T a, T k, uint8_t f) {
+    wide_sum_t<T> s = wide_sum_t<T>(a) - k;
     return replace_flags(f, step_flags,
-                         sign_bit(r) | zero_bit(r) | half_carry_bit(a, T(0), r) |
-                             bit_if(msb_of(static_cast<T>(a & ~r)), flag_v) | flag_n);
+                         sign_zero_bits(static_cast<T>(s)) | (carry_bits<T>(a, k, s) & (flag_h | flag_v)) |
+                             flag_n);
 }
 
 template <class T>
@@ -139,15 +150,14 @@ enum class LogicForm { and_form, or_xor_form };
 template <class T>
 uint8_t logic_rule(T r, LogicForm form, uint8_t f) {
     constexpr uint8_t named = flag_s | flag_z | flag_h | parity_flag<T> | flag_n | flag_c;
-    return replace_flags(f, named,
-                         sign_bit(r) | zero_bit(r) | parity_bit(r) | bit_if(form == LogicForm::and_form, flag_h));
+    return replace_flags(f, named, sign_zero_parity_bits(r) | bit_if(form == LogicForm::and_form, flag_h));
 }
 
 // After the last step of a rotate or shift; carry is the bit that left.
 template <class T>
 uint8_t shift_rule(T r, bool carry, uint8_t f) {
     constexpr uint8_t named = flag_s | flag_z | flag_h | parity_flag<T> | flag_n | flag_c;
-    return replace_flags(f, named, sign_bit(r) | zero_bit(r) | parity_bit(r) | bit_if(carry, flag_c));
+    return replace_flags(f, named, sign_zero_parity_bits(r) | bit_if(carry, flag_c));
 }
 
 inline uint8_t divide_rule(bool overflow, uint8_t f) { return put(f, flag_v, overflow); }

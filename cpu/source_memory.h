@@ -233,7 +233,7 @@ void compare_repeated(bool downward) {
             block_element_tick();
         } while (a != m && block_count() != 0);
     }
-    uint8_t f = subtract_rule(a, m, static_cast<T>(a - m), flags());
+    uint8_t f = subtract_rule(a, m, false, flags());
     f = put(f, flag_c, carry());
     set_flags(put(f, flag_v, block_count() != 0));
 }

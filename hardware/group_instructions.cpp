@@ -99,7 +99,7 @@ bool multiply_add() {
                       int32_t(static_cast<int16_t>(mem_read16(xhl)));
     uint32_t a = *rr, b = static_cast<uint32_t>(product), sum = a + b;
     uint8_t kept = flags() & (flag_h | flag_n | flag_c);
-    uint8_t f = add_rule(a, b, sum, flags()) & ~(flag_h | flag_n | flag_c);
+    uint8_t f = add_rule(a, b, false, flags()) & ~(flag_h | flag_n | flag_c);
     set_flags(f | kept);
     *rr = sum;
     xhl -= 2;

@@ -73,7 +73,7 @@ bool compare_once(bool downward) {
     T m = read_operand<T>(p);
     *maps.r32_map[decode.first_byte & 7] = p + element_step<T>(downward);
     set_block_count(static_cast<uint16_t>(block_count() - 1));
-    uint8_t f = subtract_rule(a, m, static_cast<T>(a - m), flags());
+    uint8_t f = subtract_rule(a, m, false, flags());
     f = put(f, flag_c, carry());
     set_flags(put(f, flag_v, block_count() != 0));
     return true;

@@ -42,180 +42,195 @@ static void load_carry(bool bit) { set_flags(carry_load_rule(bit, flags())); }
 // INC #3 and DEC #3: a field of 0 means 8 steps.
 static uint8_t step_count(uint8_t op) { return (op & 7) == 0 ? 8 : op & 7; }
 
+// The register r of the first byte, looked up where each case uses it, after
+// the case's fetches: no value then outlives a fetch, whose slow path is a
+// call, and the executor keeps its values in the registers that a call may
+// change instead of saving others at its entry.
+static uint8_t& reg() { return *decode.reg8_ref; }
+
+// The rows below hold values across fetches or calls; out of line, they
+// keep the executor free of saved registers.
+
+// 08-0B: MUL, MULS, DIV, DIVS rr,#; false for the forms not emulated.
+[[gnu::noinline]] static bool multiply_divide_immediate(uint8_t op) {
+    uint8_t* pair = immediate_pair(op == 0x0A);
+    if (!pair) {
+        report_not_emulated_op();
+        return false;
+    }
+    uint8_t n = fetch8();
+    switch (op) {
+    case 0x08: store16(pair, alu_mul(reg(), n)); break;
+    case 0x09: store16(pair, alu_muls(reg(), n)); break;
+    case 0x0A: store16(pair, alu_div(load16(pair), n)); break;
+    default: store16(pair, alu_divs(load16(pair), n)); break;
+    }
+    return true;
+}
+
+// 10: DAA r
+[[gnu::noinline]] static void adjust_decimal() {
+    uint8_t f = flags();
+    reg() = decimal_adjust(reg(), f);
+    set_flags(f);
+}
+
+// E8-EF: RLC, RRC, RL, RR, SLA, SRA, SLL, SRL #,r by a count byte; F8-FF
+// the same by the low four bits of A.
+[[gnu::noinline]] static void shift_register(uint8_t op) {
+    unsigned count = op < 0xF8 ? fetch8() : reg_a() & 0x0F;
+    reg() = alu_shift(static_cast<ShiftKind>(op & 7), reg(), shift_steps(count));
+}
+
 void execute_byte_register_group() {
     uint8_t op = decode.op_byte = mem_read8(cpu.pc);
-    uint8_t& r = *decode.reg8_ref;
     uint8_t& R = *maps.r8_map[op & 7];
     switch (op) {
     // 03: LD r,#
-    case 0x03: r = fetch8(); break;
+    case 0x03: reg() = fetch8(); break;
     // 04-05: PUSH r, POP r
-    case 0x04: push8(r); break;
-    case 0x05: r = pop8(); break;
+    case 0x04: push8(reg()); break;
+    case 0x05: reg() = pop8(); break;
     // 06-07: CPL r, NEG r
-    case 0x06: r = alu_cpl(r); break;
-    case 0x07: r = alu_neg(r); break;
+    case 0x06: reg() = alu_cpl(reg()); break;
+    case 0x07: reg() = alu_neg(reg()); break;
     // 08-0B: MUL, MULS, DIV, DIVS rr,#
-    case 0x08:
-    case 0x09: {
-        uint8_t* pair = immediate_pair(false);
-        if (!pair) {
-            report_not_emulated_op();
-            return;
-        }
-        uint8_t n = fetch8();
-        store16(pair, op == 0x08 ? alu_mul(r, n) : alu_muls(r, n));
+    case 0x08: case 0x09: case 0x0A: case 0x0B:
+        if (!multiply_divide_immediate(op)) return;
         break;
-    }
-    case 0x0A:
-    case 0x0B: {
-        uint8_t* pair = immediate_pair(op == 0x0A);
-        if (!pair) {
-            report_not_emulated_op();
-            return;
-        }
-        uint8_t n = fetch8();
-        store16(pair, op == 0x0A ? alu_div(load16(pair), n) : alu_divs(load16(pair), n));
-        break;
-    }
     // 10: DAA r
-    case 0x10: {
-        uint8_t f = flags();
-        r = decimal_adjust(r, f);
-        set_flags(f);
-        break;
-    }
+    case 0x10: adjust_decimal(); break;
     // 1C: DJNZ r,d (relative to the end of the instruction)
     case 0x1C: {
         int8_t d = static_cast<int8_t>(fetch8());
-        r = static_cast<uint8_t>(r - 1);
-        if (r != 0) {
+        reg() = static_cast<uint8_t>(reg() - 1);
+        if (reg() != 0) {
             cpu.pc += 1 + static_cast<uint32_t>(int32_t(d));
             return;
         }
         break;
     }
     // 23-24: LDCF #,r, STCF #,r
-    case 0x23: load_carry(bit_of(r, fetch8())); break;
-    case 0x24: r = with_bit(r, fetch8(), carry()); break;
+    case 0x23: { unsigned n = fetch8(); load_carry(bit_of(reg(), n)); break; }
+    case 0x24: { unsigned n = fetch8(); reg() = with_bit(reg(), n, carry()); break; }
     // 2B-2C: LDCF A,r, STCF A,r
-    case 0x2B: load_carry(bit_of(r, reg_a() & 0x0F)); break;
-    case 0x2C: r = with_bit(r, reg_a() & 0x0F, carry()); break;
+    case 0x2B: load_carry(bit_of(reg(), reg_a() & 0x0F)); break;
+    case 0x2C: reg() = with_bit(reg(), reg_a() & 0x0F, carry()); break;
     // 2E: LDC cr,r; the core models no control register and skips the code
     // byte, a hardware profile may take the value
     case 0x2E: {
         uint8_t code = fetch8();
-        if (profile_hooks.load_control) profile_hooks.load_control(code, r, 1);
+        if (profile_hooks.load_control) profile_hooks.load_control(code, reg(), 1);
         break;
     }
     // 30-33: RES, SET, CHG, BIT #,r
-    case 0x30: r = with_bit(r, fetch8(), false); break;
-    case 0x31: r = with_bit(r, fetch8(), true); break;
-    case 0x32: r = toggle_bit(r, fetch8()); break;
-    case 0x33: set_flags(bit_test_rule(r, fetch8(), flags())); break;
+    case 0x30: { unsigned n = fetch8(); reg() = with_bit(reg(), n, false); break; }
+    case 0x31: { unsigned n = fetch8(); reg() = with_bit(reg(), n, true); break; }
+    case 0x32: { unsigned n = fetch8(); reg() = toggle_bit(reg(), n); break; }
+    case 0x33: { unsigned n = fetch8(); set_flags(bit_test_rule(reg(), n, flags())); break; }
     // 41, 43, 45, 47: MUL RR,r; 49, 4B, 4D, 4F: MULS RR,r
     case 0x41: case 0x43: case 0x45: case 0x47: {
         uint8_t* pair = register_pair(op);
-        store16(pair, alu_mul(*pair, r));
+        store16(pair, alu_mul(*pair, reg()));
         break;
     }
     case 0x49: case 0x4B: case 0x4D: case 0x4F: {
         uint8_t* pair = register_pair(op);
-        store16(pair, alu_muls(*pair, r));
+        store16(pair, alu_muls(*pair, reg()));
         break;
     }
     // 51, 53, 55, 57: DIV RR,r; 59, 5B, 5D, 5F: DIVS RR,r
     case 0x51: case 0x53: case 0x55: case 0x57: {
         uint8_t* pair = register_pair(op);
-        store16(pair, alu_div(load16(pair), r));
+        store16(pair, alu_div(load16(pair), reg()));
         break;
     }
     case 0x59: case 0x5B: case 0x5D: case 0x5F: {
         uint8_t* pair = register_pair(op);
-        store16(pair, alu_divs(load16(pair), r));
+        store16(pair, alu_divs(load16(pair), reg()));
         break;
     }
     // 60-67: INC #3,r
     case 0x60: case 0x61: case 0x62: case 0x63: case 0x64: case 0x65: case 0x66: case 0x67:
-        r = alu_inc(r, step_count(op));
+        reg() = alu_inc(reg(), step_count(op));
         break;
     // 68-6F: DEC #3,r
     case 0x68: case 0x69: case 0x6A: case 0x6B: case 0x6C: case 0x6D: case 0x6E: case 0x6F:
-        r = alu_dec(r, step_count(op));
+        reg() = alu_dec(reg(), step_count(op));
         break;
     // 70-7F: SCC cc,r
     case 0x70: case 0x71: case 0x72: case 0x73: case 0x74: case 0x75: case 0x76: case 0x77:
     case 0x78: case 0x79: case 0x7A: case 0x7B: case 0x7C: case 0x7D: case 0x7E: case 0x7F:
-        r = condition_holds(op & 0x0F, flags()) ? 1 : 0;
+        reg() = condition_holds(op & 0x0F, flags()) ? 1 : 0;
         break;
     // 80-87: ADD R,r
     case 0x80: case 0x81: case 0x82: case 0x83: case 0x84: case 0x85: case 0x86: case 0x87:
-        R = alu_add(R, r);
+        R = alu_add(R, reg());
         break;
     // 88-8F: LD R,r
     case 0x88: case 0x89: case 0x8A: case 0x8B: case 0x8C: case 0x8D: case 0x8E: case 0x8F:
-        R = r;
+        R = reg();
         break;
     // 90-97: ADC R,r
     case 0x90: case 0x91: case 0x92: case 0x93: case 0x94: case 0x95: case 0x96: case 0x97:
-        R = alu_adc(R, r);
+        R = alu_adc(R, reg());
         break;
     // 98-9F: LD r,R
     case 0x98: case 0x99: case 0x9A: case 0x9B: case 0x9C: case 0x9D: case 0x9E: case 0x9F:
-        r = R;
+        reg() = R;
         break;
     // A0-A7: SUB R,r
     case 0xA0: case 0xA1: case 0xA2: case 0xA3: case 0xA4: case 0xA5: case 0xA6: case 0xA7:
-        R = alu_sub(R, r);
+        R = alu_sub(R, reg());
         break;
     // A8-AF: LD r,#3
     case 0xA8: case 0xA9: case 0xAA: case 0xAB: case 0xAC: case 0xAD: case 0xAE: case 0xAF:
-        r = static_cast<uint8_t>(op & 7);
+        reg() = static_cast<uint8_t>(op & 7);
         break;
     // B0-B7: SBC R,r
     case 0xB0: case 0xB1: case 0xB2: case 0xB3: case 0xB4: case 0xB5: case 0xB6: case 0xB7:
-        R = alu_sbc(R, r);
+        R = alu_sbc(R, reg());
         break;
     // B8-BF: EX R,r
     case 0xB8: case 0xB9: case 0xBA: case 0xBB: case 0xBC: case 0xBD: case 0xBE: case 0xBF:
-        std::swap(R, r);
+        std::swap(R, reg());
         break;
     // C0-C7: AND R,r
     case 0xC0: case 0xC1: case 0xC2: case 0xC3: case 0xC4: case 0xC5: case 0xC6: case 0xC7:
-        R = alu_and(R, r);
+        R = alu_and(R, reg());
         break;
     // C8-CF: ADD, ADC, SUB, SBC, AND, XOR, OR, CP r,#
-    case 0xC8: r = alu_add(r, fetch8()); break;
-    case 0xC9: r = alu_adc(r, fetch8()); break;
-    case 0xCA: r = alu_sub(r, fetch8()); break;
-    case 0xCB: r = alu_sbc(r, fetch8()); break;
-    case 0xCC: r = alu_and(r, fetch8()); break;
-    case 0xCD: r = alu_xor(r, fetch8()); break;
-    case 0xCE: r = alu_or(r, fetch8()); break;
-    case 0xCF: alu_sub(r, fetch8()); break;
+    case 0xC8: reg() = alu_add(reg(), fetch8()); break;
+    case 0xC9: reg() = alu_adc(reg(), fetch8()); break;
+    case 0xCA: reg() = alu_sub(reg(), fetch8()); break;
+    case 0xCB: reg() = alu_sbc(reg(), fetch8()); break;
+    case 0xCC: reg() = alu_and(reg(), fetch8()); break;
+    case 0xCD: reg() = alu_xor(reg(), fetch8()); break;
+    case 0xCE: reg() = alu_or(reg(), fetch8()); break;
+    case 0xCF: alu_sub(reg(), fetch8()); break;
     // D0-D7: XOR R,r
     case 0xD0: case 0xD1: case 0xD2: case 0xD3: case 0xD4: case 0xD5: case 0xD6: case 0xD7:
-        R = alu_xor(R, r);
+        R = alu_xor(R, reg());
         break;
     // D8-DF: CP r,#3 (D8 compares with 0)
     case 0xD8: case 0xD9: case 0xDA: case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF:
-        alu_sub<uint8_t>(r, op & 7);
+        alu_sub<uint8_t>(reg(), op & 7);
         break;
     // E0-E7: OR R,r
     case 0xE0: case 0xE1: case 0xE2: case 0xE3: case 0xE4: case 0xE5: case 0xE6: case 0xE7:
-        R = alu_or(R, r);
+        R = alu_or(R, reg());
         break;
     // E8-EF: RLC, RRC, RL, RR, SLA, SRA, SLL, SRL #,r
     case 0xE8: case 0xE9: case 0xEA: case 0xEB: case 0xEC: case 0xED: case 0xEE: case 0xEF:
-        r = alu_shift(static_cast<ShiftKind>(op & 7), r, shift_steps(fetch8()));
+        shift_register(op);
         break;
     // F0-F7: CP R,r
     case 0xF0: case 0xF1: case 0xF2: case 0xF3: case 0xF4: case 0xF5: case 0xF6: case 0xF7:
-        alu_sub(R, r);
+        alu_sub(R, reg());
         break;
     // F8-FF: RLC, RRC, RL, RR, SLA, SRA, SLL, SRL A,r
     case 0xF8: case 0xF9: case 0xFA: case 0xFB: case 0xFC: case 0xFD: case 0xFE: case 0xFF:
-        r = alu_shift(static_cast<ShiftKind>(op & 7), r, shift_steps(reg_a() & 0x0F));
+        shift_register(op);
         break;
     // Not emulated: 00-02, 0C-0F, 11-1B, 1D-22, 25-2A (ANDCF, ORCF, XORCF),
     // 2D (LDC r,cr), 2F, 34-40 (TSET among them), and the even bytes 42-5E

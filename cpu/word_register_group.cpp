@@ -67,46 +67,65 @@ static uint16_t modulo_decrement(uint16_t r, uint16_t w, uint16_t step) {
     return static_cast<uint16_t>(r - step);
 }
 
+// The register r of the first byte, read and written where each case uses
+// it, after the case's fetches: no value then outlives a fetch, whose slow
+// path is a call, and the executor keeps its values in the registers that a
+// call may change instead of saving others at its entry.
+static uint16_t reg() { return load16(decode.reg16_ref); }
+static void set_reg(uint16_t v) { store16(decode.reg16_ref, v); }
+
+// The rows below hold values across fetches or calls; out of line, they
+// keep the executor free of saved registers.
+
+// 08-0B: MUL, MULS, DIV, DIVS rr,#
+[[gnu::noinline]] static void multiply_divide_immediate(uint8_t op) {
+    uint16_t n = fetch16();
+    uint32_t& rr = immediate_register();
+    switch (op) {
+    case 0x08: rr = alu_mul(reg(), n); break;
+    case 0x09: rr = alu_muls(reg(), n); break;
+    case 0x0A: rr = alu_div(rr, n); break;
+    default: rr = alu_divs(rr, n); break;
+    }
+}
+
+// E8-EF: RLC, RRC, RL, RR, SLA, SRA, SLL, SRL #,r by a count byte; F8-FF
+// the same by the low four bits of A.
+[[gnu::noinline]] static void shift_register(uint8_t op) {
+    unsigned count = op < 0xF8 ? fetch8() : reg_a() & 0x0F;
+    set_reg(alu_shift(static_cast<ShiftKind>(op & 7), reg(), shift_steps(count)));
+}
+
 void execute_word_register_group() {
     uint8_t op = decode.op_byte = mem_read8(cpu.pc);
-    uint8_t* const rp = decode.reg16_ref;
-    uint16_t r = load16(rp);
     uint32_t& R = *maps.r32_map[op & 7];
     switch (op) {
     // 03: LD r,#
-    case 0x03: store16(rp, fetch16()); break;
+    case 0x03: set_reg(fetch16()); break;
     // 04-05: PUSH r, POP r
-    case 0x04: push16(r); break;
-    case 0x05: store16(rp, pop16()); break;
+    case 0x04: push16(reg()); break;
+    case 0x05: set_reg(pop16()); break;
     // 06-07: CPL r, NEG r
-    case 0x06: store16(rp, alu_cpl(r)); break;
-    case 0x07: store16(rp, alu_neg(r)); break;
+    case 0x06: set_reg(alu_cpl(reg())); break;
+    case 0x07: set_reg(alu_neg(reg())); break;
     // 08-0B: MUL, MULS, DIV, DIVS rr,#
-    case 0x08: immediate_register() = alu_mul(r, fetch16()); break;
-    case 0x09: immediate_register() = alu_muls(r, fetch16()); break;
-    case 0x0A: {
-        uint32_t& rr = immediate_register();
-        rr = alu_div(rr, fetch16());
-        break;
-    }
-    case 0x0B: {
-        uint32_t& rr = immediate_register();
-        rr = alu_divs(rr, fetch16());
-        break;
-    }
+    case 0x08: case 0x09: case 0x0A: case 0x0B: multiply_divide_immediate(op); break;
     // 0E-0F: BS1F A,r, BS1B A,r; A keeps its value when r has no 1 bit
     case 0x0E:
-    case 0x0F:
+    case 0x0F: {
+        uint16_t r = reg();
         set_flags(bit_search_rule(r == 0, flags()));
         if (r != 0) reg_a() = static_cast<uint8_t>(op == 0x0E ? std::countr_zero(r) : 15 - std::countl_zero(r));
         break;
+    }
     // 12-13: EXTZ r, EXTS r
-    case 0x12: store16(rp, r & 0x00FF); break;
-    case 0x13: store16(rp, static_cast<uint16_t>(static_cast<int8_t>(r))); break;
+    case 0x12: set_reg(reg() & 0x00FF); break;
+    case 0x13: set_reg(static_cast<uint16_t>(static_cast<int8_t>(reg()))); break;
     // 1C: DJNZ r,d (relative to the end of the instruction)
     case 0x1C: {
         int8_t d = static_cast<int8_t>(fetch8());
-        store16(rp, --r);
+        uint16_t r = static_cast<uint16_t>(reg() - 1);
+        set_reg(r);
         if (r != 0) {
             cpu.pc += 1 + static_cast<uint32_t>(int32_t(d));
             return;
@@ -114,130 +133,130 @@ void execute_word_register_group() {
         break;
     }
     // 23-24: LDCF #,r, STCF #,r
-    case 0x23: load_carry(bit_of(r, fetch8())); break;
-    case 0x24: store16(rp, with_bit(r, fetch8(), carry())); break;
+    case 0x23: { unsigned n = fetch8(); load_carry(bit_of(reg(), n)); break; }
+    case 0x24: { unsigned n = fetch8(); set_reg(with_bit(reg(), n, carry())); break; }
     // 2C: STCF A,r
-    case 0x2C: store16(rp, with_bit(r, reg_a() & 0x0F, carry())); break;
+    case 0x2C: set_reg(with_bit(reg(), reg_a() & 0x0F, carry())); break;
     // 2E: LDC cr,r; the core models no control register and skips the code
     // byte, a hardware profile may take the value
     case 0x2E: {
         uint8_t code = fetch8();
-        if (profile_hooks.load_control) profile_hooks.load_control(code, r, 2);
+        if (profile_hooks.load_control) profile_hooks.load_control(code, reg(), 2);
         break;
     }
     // 30-33: RES, SET, CHG, BIT #,r
-    case 0x30: store16(rp, with_bit(r, fetch8(), false)); break;
-    case 0x31: store16(rp, with_bit(r, fetch8(), true)); break;
-    case 0x32: store16(rp, toggle_bit(r, fetch8())); break;
-    case 0x33: set_flags(bit_test_rule(r, fetch8(), flags())); break;
+    case 0x30: { unsigned n = fetch8(); set_reg(with_bit(reg(), n, false)); break; }
+    case 0x31: { unsigned n = fetch8(); set_reg(with_bit(reg(), n, true)); break; }
+    case 0x32: { unsigned n = fetch8(); set_reg(toggle_bit(reg(), n)); break; }
+    case 0x33: { unsigned n = fetch8(); set_flags(bit_test_rule(reg(), n, flags())); break; }
     // 38-3A: MINC1, MINC2, MINC4 #,r
-    case 0x38: store16(rp, modulo_increment(r, fetch16(), 1)); break;
-    case 0x39: store16(rp, modulo_increment(r, fetch16(), 2)); break;
-    case 0x3A: store16(rp, modulo_increment(r, fetch16(), 4)); break;
+    case 0x38: { uint16_t w = fetch16(); set_reg(modulo_increment(reg(), w, 1)); break; }
+    case 0x39: { uint16_t w = fetch16(); set_reg(modulo_increment(reg(), w, 2)); break; }
+    case 0x3A: { uint16_t w = fetch16(); set_reg(modulo_increment(reg(), w, 4)); break; }
     // 3C-3E: MDEC1, MDEC2, MDEC4 #,r
-    case 0x3C: store16(rp, modulo_decrement(r, fetch16(), 1)); break;
-    case 0x3D: store16(rp, modulo_decrement(r, fetch16(), 2)); break;
-    case 0x3E: store16(rp, modulo_decrement(r, fetch16(), 4)); break;
+    case 0x3C: { uint16_t w = fetch16(); set_reg(modulo_decrement(reg(), w, 1)); break; }
+    case 0x3D: { uint16_t w = fetch16(); set_reg(modulo_decrement(reg(), w, 2)); break; }
+    case 0x3E: { uint16_t w = fetch16(); set_reg(modulo_decrement(reg(), w, 4)); break; }
     // 40-47: MUL RR,r
     case 0x40: case 0x41: case 0x42: case 0x43: case 0x44: case 0x45: case 0x46: case 0x47:
-        R = alu_mul(low_word(R), r);
+        R = alu_mul(low_word(R), reg());
         break;
     // 48-4F: MULS RR,r
     case 0x48: case 0x49: case 0x4A: case 0x4B: case 0x4C: case 0x4D: case 0x4E: case 0x4F:
-        R = alu_muls(low_word(R), r);
+        R = alu_muls(low_word(R), reg());
         break;
     // 50-57: DIV RR,r
     case 0x50: case 0x51: case 0x52: case 0x53: case 0x54: case 0x55: case 0x56: case 0x57:
-        R = alu_div(R, r);
+        R = alu_div(R, reg());
         break;
     // 58-5F: DIVS RR,r
     case 0x58: case 0x59: case 0x5A: case 0x5B: case 0x5C: case 0x5D: case 0x5E: case 0x5F:
-        R = alu_divs(R, r);
+        R = alu_divs(R, reg());
         break;
     // 60-67: INC #3,r; the word register forms change no flag
     case 0x60: case 0x61: case 0x62: case 0x63: case 0x64: case 0x65: case 0x66: case 0x67:
-        store16(rp, static_cast<uint16_t>(r + step_count(op)));
+        set_reg(static_cast<uint16_t>(reg() + step_count(op)));
         break;
     // 68-6F: DEC #3,r, no flag either
     case 0x68: case 0x69: case 0x6A: case 0x6B: case 0x6C: case 0x6D: case 0x6E: case 0x6F:
-        store16(rp, static_cast<uint16_t>(r - step_count(op)));
+        set_reg(static_cast<uint16_t>(reg() - step_count(op)));
         break;
     // 70-7F: SCC cc,r (the whole word becomes 0 or 1)
     case 0x70: case 0x71: case 0x72: case 0x73: case 0x74: case 0x75: case 0x76: case 0x77:
     case 0x78: case 0x79: case 0x7A: case 0x7B: case 0x7C: case 0x7D: case 0x7E: case 0x7F:
-        store16(rp, condition_holds(op & 0x0F, flags()) ? 1 : 0);
+        set_reg(condition_holds(op & 0x0F, flags()) ? 1 : 0);
         break;
     // 80-87: ADD R,r
     case 0x80: case 0x81: case 0x82: case 0x83: case 0x84: case 0x85: case 0x86: case 0x87:
-        set_low_word(R, alu_add(low_word(R), r));
+        set_low_word(R, alu_add(low_word(R), reg()));
         break;
     // 88-8F: LD R,r
     case 0x88: case 0x89: case 0x8A: case 0x8B: case 0x8C: case 0x8D: case 0x8E: case 0x8F:
-        set_low_word(R, r);
+        set_low_word(R, reg());
         break;
     // 90-97: ADC R,r
     case 0x90: case 0x91: case 0x92: case 0x93: case 0x94: case 0x95: case 0x96: case 0x97:
-        set_low_word(R, alu_adc(low_word(R), r));
+        set_low_word(R, alu_adc(low_word(R), reg()));
         break;
     // 98-9F: LD r,R
     case 0x98: case 0x99: case 0x9A: case 0x9B: case 0x9C: case 0x9D: case 0x9E: case 0x9F:
-        store16(rp, low_word(R));
+        set_reg(low_word(R));
         break;
     // A0-A7: SUB R,r
     case 0xA0: case 0xA1: case 0xA2: case 0xA3: case 0xA4: case 0xA5: case 0xA6: case 0xA7:
-        set_low_word(R, alu_sub(low_word(R), r));
+        set_low_word(R, alu_sub(low_word(R), reg()));
         break;
     // A8-AF: LD r,#3
     case 0xA8: case 0xA9: case 0xAA: case 0xAB: case 0xAC: case 0xAD: case 0xAE: case 0xAF:
-        store16(rp, op & 7);
+        set_reg(op & 7);
         break;
     // B0-B7: SBC R,r
     case 0xB0: case 0xB1: case 0xB2: case 0xB3: case 0xB4: case 0xB5: case 0xB6: case 0xB7:
-        set_low_word(R, alu_sbc(low_word(R), r));
+        set_low_word(R, alu_sbc(low_word(R), reg()));
         break;
     // B8-BF: EX R,r
     case 0xB8: case 0xB9: case 0xBA: case 0xBB: case 0xBC: case 0xBD: case 0xBE: case 0xBF: {
         uint16_t old = low_word(R);
-        set_low_word(R, r);
-        store16(rp, old);
+        set_low_word(R, reg());
+        set_reg(old);
         break;
     }
     // C0-C7: AND R,r
     case 0xC0: case 0xC1: case 0xC2: case 0xC3: case 0xC4: case 0xC5: case 0xC6: case 0xC7:
-        set_low_word(R, alu_and(low_word(R), r));
+        set_low_word(R, alu_and(low_word(R), reg()));
         break;
     // C8-CF: ADD, ADC, SUB, SBC, AND, XOR, OR, CP r,#
-    case 0xC8: store16(rp, alu_add(r, fetch16())); break;
-    case 0xC9: store16(rp, alu_adc(r, fetch16())); break;
-    case 0xCA: store16(rp, alu_sub(r, fetch16())); break;
-    case 0xCB: store16(rp, alu_sbc(r, fetch16())); break;
-    case 0xCC: store16(rp, alu_and(r, fetch16())); break;
-    case 0xCD: store16(rp, alu_xor(r, fetch16())); break;
-    case 0xCE: store16(rp, alu_or(r, fetch16())); break;
-    case 0xCF: alu_sub(r, fetch16()); break;
+    case 0xC8: set_reg(alu_add(reg(), fetch16())); break;
+    case 0xC9: set_reg(alu_adc(reg(), fetch16())); break;
+    case 0xCA: set_reg(alu_sub(reg(), fetch16())); break;
+    case 0xCB: set_reg(alu_sbc(reg(), fetch16())); break;
+    case 0xCC: set_reg(alu_and(reg(), fetch16())); break;
+    case 0xCD: set_reg(alu_xor(reg(), fetch16())); break;
+    case 0xCE: set_reg(alu_or(reg(), fetch16())); break;
+    case 0xCF: alu_sub(reg(), fetch16()); break;
     // D0-D7: XOR R,r
     case 0xD0: case 0xD1: case 0xD2: case 0xD3: case 0xD4: case 0xD5: case 0xD6: case 0xD7:
-        set_low_word(R, alu_xor(low_word(R), r));
+        set_low_word(R, alu_xor(low_word(R), reg()));
         break;
     // D8-DF: CP r,#3 (D8 compares with 0)
     case 0xD8: case 0xD9: case 0xDA: case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF:
-        alu_sub<uint16_t>(r, op & 7);
+        alu_sub<uint16_t>(reg(), op & 7);
         break;
     // E0-E7: OR R,r
     case 0xE0: case 0xE1: case 0xE2: case 0xE3: case 0xE4: case 0xE5: case 0xE6: case 0xE7:
-        set_low_word(R, alu_or(low_word(R), r));
+        set_low_word(R, alu_or(low_word(R), reg()));
         break;
     // E8-EF: RLC, RRC, RL, RR, SLA, SRA, SLL, SRL #,r
     case 0xE8: case 0xE9: case 0xEA: case 0xEB: case 0xEC: case 0xED: case 0xEE: case 0xEF:
-        store16(rp, alu_shift(static_cast<ShiftKind>(op & 7), r, shift_steps(fetch8())));
+        shift_register(op);
         break;
     // F0-F7: CP R,r
     case 0xF0: case 0xF1: case 0xF2: case 0xF3: case 0xF4: case 0xF5: case 0xF6: case 0xF7:
-        alu_sub(low_word(R), r);
+        alu_sub(low_word(R), reg());
         break;
     // F8-FF: RLC, RRC, RL, RR, SLA, SRA, SLL, SRL A,r
     case 0xF8: case 0xF9: case 0xFA: case 0xFB: case 0xFC: case 0xFD: case 0xFE: case 0xFF:
-        store16(rp, alu_shift(static_cast<ShiftKind>(op & 7), r, shift_steps(reg_a() & 0x0F)));
+        shift_register(op);
         break;
     // Not emulated: 00-02, 0C-0D, 10-11 (DAA), 14-1B (PAA, MIRR, MULA, LINK,
     // UNLK among them), 1D-22, 25-2B (ANDCF, ORCF, XORCF, LDCF A,r), 2D

@@ -94,7 +94,7 @@ using wide_sum_t = std::conditional_t<(sizeof(T) < 4), uint32_t, uint64_t>;
 
 // V and C by the carries into and out of the top bit: C is the one out, V
 // tells that the two differ (the signed result does not fit).
-constexpr uint8_t top_carry_flags[4] = {0, flag_v, flag_v | flag_c, flag_c};
+inline constexpr uint8_t top_carry_flags[4] = {0, flag_v, flag_v | flag_c, flag_c};
 
 // H, V and C of the sum or difference s of a and b. In a ^ b ^ s each bit is
 // the carry (or borrow) into that bit: bit 4 the one out of bit 3, the top

@@ -5,103 +5,117 @@
 #include "core/machine.h"
 #include "core/profile_hooks.h"
 #include "cpu/alu.h"
+#include "cpu/bus_calls.h"
 #include "cpu/cpu.h"
 #include "cpu/flags.h"
 
 // INC #3 and DEC #3: a field of 0 means 8 steps.
 static uint32_t step_count(uint8_t op) { return (op & 7) == 0 ? 8 : op & 7; }
 
+// The register r of the first byte, looked up where each case uses it, after
+// the case's fetches: no value then outlives a fetch, whose slow path is a
+// call, and the executor keeps its values in the registers that a call may
+// change instead of saving others at its entry.
+static uint32_t& reg() { return *decode.reg32_ref; }
+
+// E8-EF: RLC, RRC, RL, RR, SLA, SRA, SLL, SRL #,r by a count byte (a count
+// of 0 moves 16 places here too); F8-FF the same by the low four bits of A.
+// Out of line: the kind outlives the fetch of the count.
+[[gnu::noinline]] static void shift_register(uint8_t op) {
+    unsigned count = op < 0xF8 ? fetch8() : reg_a() & 0x0F;
+    reg() = alu_shift(static_cast<ShiftKind>(op & 7), reg(), shift_steps(count));
+}
+
 void execute_long_register_group() {
     uint8_t op = decode.op_byte = mem_read8(cpu.pc);
-    uint32_t& r = *decode.reg32_ref;
     uint32_t& R = *maps.r32_map[op & 7];
     switch (op) {
     // 03: LD r,#
-    case 0x03: r = fetch32(); break;
+    case 0x03: reg() = fetch_long(); break;
     // 04-05: PUSH r, POP r
-    case 0x04: push32(r); break;
-    case 0x05: r = pop32(); break;
+    case 0x04: push_long(reg()); break;
+    case 0x05: reg() = pop_long(); break;
     // 12-13: EXTZ r, EXTS r
-    case 0x12: r &= 0xFFFF; break;
-    case 0x13: r = static_cast<uint32_t>(int32_t(static_cast<int16_t>(r))); break;
+    case 0x12: reg() &= 0xFFFF; break;
+    case 0x13: reg() = static_cast<uint32_t>(int32_t(static_cast<int16_t>(reg()))); break;
     // 14: PAA r
-    case 0x14: if (r & 1) r += 1; break;
+    case 0x14: { uint32_t& r = reg(); if (r & 1) r += 1; break; }
     // 2E: LDC cr,r; the core models no control register and skips the code
     // byte, a hardware profile may take the value
     case 0x2E: {
         uint8_t code = fetch8();
-        if (profile_hooks.load_control) profile_hooks.load_control(code, r, 4);
+        if (profile_hooks.load_control) profile_hooks.load_control(code, reg(), 4);
         break;
     }
     // 60-67: INC #3,r; the long register forms change no flag
     case 0x60: case 0x61: case 0x62: case 0x63: case 0x64: case 0x65: case 0x66: case 0x67:
-        r += step_count(op);
+        reg() += step_count(op);
         break;
     // 68-6F: DEC #3,r, no flag either
     case 0x68: case 0x69: case 0x6A: case 0x6B: case 0x6C: case 0x6D: case 0x6E: case 0x6F:
-        r -= step_count(op);
+        reg() -= step_count(op);
         break;
     // 80-87: ADD R,r
     case 0x80: case 0x81: case 0x82: case 0x83: case 0x84: case 0x85: case 0x86: case 0x87:
-        R = alu_add(R, r);
+        R = alu_add(R, reg());
         break;
     // 88-8F: LD R,r
     case 0x88: case 0x89: case 0x8A: case 0x8B: case 0x8C: case 0x8D: case 0x8E: case 0x8F:
-        R = r;
+        R = reg();
         break;
     // 90-97: ADC R,r
     case 0x90: case 0x91: case 0x92: case 0x93: case 0x94: case 0x95: case 0x96: case 0x97:
-        R = alu_adc(R, r);
+        R = alu_adc(R, reg());
         break;
     // 98-9F: LD r,R
     case 0x98: case 0x99: case 0x9A: case 0x9B: case 0x9C: case 0x9D: case 0x9E: case 0x9F:
-        r = R;
+        reg() = R;
         break;
     // A0-A7: SUB R,r
     case 0xA0: case 0xA1: case 0xA2: case 0xA3: case 0xA4: case 0xA5: case 0xA6: case 0xA7:
-        R = alu_sub(R, r);
+        R = alu_sub(R, reg());
         break;
     // A8-AF: LD r,#3
     case 0xA8: case 0xA9: case 0xAA: case 0xAB: case 0xAC: case 0xAD: case 0xAE: case 0xAF:
-        r = op & 7;
+        reg() = op & 7;
         break;
     // B0-B7: SBC R,r
     case 0xB0: case 0xB1: case 0xB2: case 0xB3: case 0xB4: case 0xB5: case 0xB6: case 0xB7:
-        R = alu_sbc(R, r);
+        R = alu_sbc(R, reg());
         break;
     // C0-C7: AND R,r
     case 0xC0: case 0xC1: case 0xC2: case 0xC3: case 0xC4: case 0xC5: case 0xC6: case 0xC7:
-        R = alu_and(R, r);
+        R = alu_and(R, reg());
         break;
     // C8-CF: ADD, ADC, SUB, SBC, AND, XOR, OR, CP r,#
-    case 0xC8: r = alu_add(r, fetch32()); break;
-    case 0xC9: r = alu_adc(r, fetch32()); break;
-    case 0xCA: r = alu_sub(r, fetch32()); break;
-    case 0xCB: r = alu_sbc(r, fetch32()); break;
-    case 0xCC: r = alu_and(r, fetch32()); break;
-    case 0xCD: r = alu_xor(r, fetch32()); break;
-    case 0xCE: r = alu_or(r, fetch32()); break;
-    case 0xCF: alu_sub(r, fetch32()); break;
+    case 0xC8: reg() = alu_add(reg(), fetch_long()); break;
+    case 0xC9: reg() = alu_adc(reg(), fetch_long()); break;
+    case 0xCA: reg() = alu_sub(reg(), fetch_long()); break;
+    case 0xCB: reg() = alu_sbc(reg(), fetch_long()); break;
+    case 0xCC: reg() = alu_and(reg(), fetch_long()); break;
+    case 0xCD: reg() = alu_xor(reg(), fetch_long()); break;
+    case 0xCE: reg() = alu_or(reg(), fetch_long()); break;
+    case 0xCF: alu_sub(reg(), fetch_long()); break;
     // D0-D7: XOR R,r
     case 0xD0: case 0xD1: case 0xD2: case 0xD3: case 0xD4: case 0xD5: case 0xD6: case 0xD7:
-        R = alu_xor(R, r);
+        R = alu_xor(R, reg());
         break;
     // E0-E7: OR R,r
     case 0xE0: case 0xE1: case 0xE2: case 0xE3: case 0xE4: case 0xE5: case 0xE6: case 0xE7:
-        R = alu_or(R, r);
+        R = alu_or(R, reg());
         break;
     // E8-EF: RLC, RRC, RL, RR, SLA, SRA, SLL, SRL #,r; a count of 0 moves
     // 16 places here too
     case 0xE8: case 0xE9: case 0xEA: case 0xEB: case 0xEC: case 0xED: case 0xEE: case 0xEF:
-        r = alu_shift(static_cast<ShiftKind>(op & 7), r, shift_steps(fetch8()));
+        shift_register(op);
         break;
     // F0-F7: CP R,r
     case 0xF0: case 0xF1: case 0xF2: case 0xF3: case 0xF4: case 0xF5: case 0xF6: case 0xF7:
-        alu_sub(R, r);
+        alu_sub(R, reg());
         break;
     // F8-FF: RLC, RRC, RL, RR, SLA, SRA, SLL, SRL A,r
     case 0xF8: case 0xF9: case 0xFA: case 0xFB: case 0xFC: case 0xFD: case 0xFE: case 0xFF:
-        r = alu_shift(static_cast<ShiftKind>(op & 7), r, shift_steps(reg_a() & 0x0F));
+        shift_register(op);
         break;
     // Not emulated: 00-02, 06-11 (CPL, NEG, MUL, DIV, DAA among them), 15-2D
     // (MIRR, LINK, UNLK, DJNZ, the carry-bit operations, LDC r,cr), 2F-5F

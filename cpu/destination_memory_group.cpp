@@ -6,6 +6,7 @@
 #include "core/machine.h"
 #include "cpu/cpu.h"
 #include "cpu/alu.h"
+#include "cpu/bus_calls.h"
 #include "cpu/flags.h"
 
 // Registers named by the low three bits of the operation byte, current bank.
@@ -24,136 +25,156 @@ static uint8_t with_bit(uint8_t value, unsigned n, bool on) {
 
 static void load_carry(bool bit) { set_flags(carry_load_rule(bit, flags())); }
 
+// The decoded address, read where a row uses it, after the row's fetches
+// and reads: no bus access changes it, and so no value outlives a slow path
+// of the bus, which is a call, and the executor keeps its values in the
+// registers that a call may change instead of saving others at its entry.
+static uint32_t mem() { return decode.effective_address; }
+
 // STCF, RES, SET, CHG: the byte is read once and written back once, even
-// when the value did not change.
+// when the value did not change. Out of line: the change outlives the read.
 template <class Change>
-static void rewrite_byte(uint32_t mem, Change change) {
-    uint8_t v = mem_read8(mem);
-    mem_write8(mem, change(v));
+[[gnu::noinline]] static void rewrite_byte(Change change) {
+    uint8_t v = mem_read8(mem());
+    mem_write8(mem(), change(v));
 }
 
 // LDA R,mem replaces only the low 16 bits of the 32-bit register.
-static void load_address_low(uint8_t op, uint32_t mem) {
+static void load_address_low(uint8_t op) {
     uint32_t& r = reg32(op);
-    r = (r & 0xFFFF0000u) | (mem & 0xFFFFu);
+    r = (r & 0xFFFF0000u) | (mem() & 0xFFFFu);
 }
+
+// The bit of the byte at the address named by b (LDCF, ANDCF, ORCF), and
+// BIT b,(mem). Out of line: b outlives the read.
+[[gnu::noinline]] static bool memory_bit(unsigned b) { return bit_of(mem_read8(mem()), b); }
+
+[[gnu::noinline]] static void test_bit(unsigned b) { set_flags(bit_test_rule<uint8_t>(mem_read8(mem()), b, flags())); }
 
 // Runs the row of the operation byte. Returns true when PC still has to move
 // on to the next instruction; false when the row set PC itself (a taken jump,
 // call or return, or the not-emulated report).
-static bool execute_row(uint8_t op, uint32_t mem) {
+static bool execute_row(uint8_t op) {
     unsigned b = op & 7;
     switch (op) {
     // 00: LD (mem),n
-    case 0x00: mem_write8(mem, fetch8()); return true;
+    case 0x00: {
+        uint8_t n = fetch8();
+        mem_write8(mem(), n);
+        return true;
+    }
     // 02: LDW (mem),nn
-    case 0x02: mem_write16(mem, fetch16()); return true;
+    case 0x02: {
+        uint16_t nn = fetch_word();
+        write_word(mem(), nn);
+        return true;
+    }
     // 04: POP (mem)
     case 0x04: {
         uint8_t v = pop8();
-        mem_write8(mem, v);
+        mem_write8(mem(), v);
         return true;
     }
     // 06: POPW (mem)
     case 0x06: {
-        uint16_t v = pop16();
-        mem_write16(mem, v);
+        uint16_t v = pop_word();
+        write_word(mem(), v);
         return true;
     }
     // 14: LD (mem),(nn)
     case 0x14: {
-        uint16_t nn = fetch16();
-        mem_write8(mem, mem_read8(nn));
+        uint8_t v = mem_read8(fetch_word());
+        mem_write8(mem(), v);
         return true;
     }
     // 16: LDW (mem),(nn)
     case 0x16: {
-        uint16_t nn = fetch16();
-        mem_write16(mem, mem_read16(nn));
+        uint16_t v = read_word(fetch_word());
+        write_word(mem(), v);
         return true;
     }
     // 20-27: LDA R,mem
     case 0x20: case 0x21: case 0x22: case 0x23: case 0x24: case 0x25: case 0x26: case 0x27:
-        load_address_low(op, mem);
+        load_address_low(op);
         return true;
     // 2B: LDCF A,(mem)
-    case 0x2B: load_carry(bit_of(mem_read8(mem), reg_a() & 0x0F)); return true;
+    case 0x2B: load_carry(memory_bit(reg_a() & 0x0F)); return true;
     // 2C: STCF A,(mem)
     case 0x2C: {
         unsigned n = reg_a() & 0x0F;
         bool c = carry();
-        rewrite_byte(mem, [n, c](uint8_t v) { return with_bit(v, n, c); });
+        rewrite_byte([n, c](uint8_t v) { return with_bit(v, n, c); });
         return true;
     }
     // 30-37: LDA XR,mem
     case 0x30: case 0x31: case 0x32: case 0x33: case 0x34: case 0x35: case 0x36: case 0x37:
-        reg32(op) = mem;
+        reg32(op) = mem();
         return true;
     // 40-47: LD (mem),r
     case 0x40: case 0x41: case 0x42: case 0x43: case 0x44: case 0x45: case 0x46: case 0x47:
-        mem_write8(mem, reg8(op));
+        mem_write8(mem(), reg8(op));
         return true;
     // 50-57: LDW (mem),R
     case 0x50: case 0x51: case 0x52: case 0x53: case 0x54: case 0x55: case 0x56: case 0x57:
-        mem_write16(mem, reg16(op));
+        write_word(mem(), reg16(op));
         return true;
     // 60-67: LDL (mem),XR
     case 0x60: case 0x61: case 0x62: case 0x63: case 0x64: case 0x65: case 0x66: case 0x67:
-        mem_write32(mem, reg32(op));
+        write_long(mem(), reg32(op));
         return true;
     // 80-87: ANDCF b,(mem)
     case 0x80: case 0x81: case 0x82: case 0x83: case 0x84: case 0x85: case 0x86: case 0x87:
-        load_carry(carry() && bit_of(mem_read8(mem), b));
+        load_carry(carry() && memory_bit(b));
         return true;
     // 88-8F: ORCF b,(mem)
     case 0x88: case 0x89: case 0x8A: case 0x8B: case 0x8C: case 0x8D: case 0x8E: case 0x8F:
-        load_carry(carry() || bit_of(mem_read8(mem), b));
+        load_carry(carry() || memory_bit(b));
         return true;
     // 98-9F: LDCF b,(mem)
     case 0x98: case 0x99: case 0x9A: case 0x9B: case 0x9C: case 0x9D: case 0x9E: case 0x9F:
-        load_carry(bit_of(mem_read8(mem), b));
+        load_carry(memory_bit(b));
         return true;
     // A0-A7: STCF b,(mem)
     case 0xA0: case 0xA1: case 0xA2: case 0xA3: case 0xA4: case 0xA5: case 0xA6: case 0xA7: {
         bool c = carry();
-        rewrite_byte(mem, [b, c](uint8_t v) { return with_bit(v, b, c); });
+        rewrite_byte([b, c](uint8_t v) { return with_bit(v, b, c); });
         return true;
     }
     // B0-B7: RES b,(mem)
     case 0xB0: case 0xB1: case 0xB2: case 0xB3: case 0xB4: case 0xB5: case 0xB6: case 0xB7:
-        rewrite_byte(mem, [b](uint8_t v) { return with_bit(v, b, false); });
+        rewrite_byte([b](uint8_t v) { return with_bit(v, b, false); });
         return true;
     // B8-BF: SET b,(mem)
     case 0xB8: case 0xB9: case 0xBA: case 0xBB: case 0xBC: case 0xBD: case 0xBE: case 0xBF:
-        rewrite_byte(mem, [b](uint8_t v) { return with_bit(v, b, true); });
+        rewrite_byte([b](uint8_t v) { return with_bit(v, b, true); });
         return true;
     // C0-C7: CHG b,(mem)
     case 0xC0: case 0xC1: case 0xC2: case 0xC3: case 0xC4: case 0xC5: case 0xC6: case 0xC7:
-        rewrite_byte(mem, [b](uint8_t v) { return static_cast<uint8_t>(v ^ (1u << b)); });
+        rewrite_byte([b](uint8_t v) { return static_cast<uint8_t>(v ^ (1u << b)); });
         return true;
     // C8-CF: BIT b,(mem)
     case 0xC8: case 0xC9: case 0xCA: case 0xCB: case 0xCC: case 0xCD: case 0xCE: case 0xCF:
-        set_flags(bit_test_rule<uint8_t>(mem_read8(mem), b, flags()));
+        test_bit(b);
         return true;
     // D0-DF: JP cc,mem
     case 0xD0: case 0xD1: case 0xD2: case 0xD3: case 0xD4: case 0xD5: case 0xD6: case 0xD7:
     case 0xD8: case 0xD9: case 0xDA: case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF:
         if (!condition_holds(op & 0x0F, flags())) return true;
-        cpu.pc = mem;
+        cpu.pc = mem();
         return false;
     // E0-EF: CALL cc,mem
     case 0xE0: case 0xE1: case 0xE2: case 0xE3: case 0xE4: case 0xE5: case 0xE6: case 0xE7:
     case 0xE8: case 0xE9: case 0xEA: case 0xEB: case 0xEC: case 0xED: case 0xEE: case 0xEF:
         if (!condition_holds(op & 0x0F, flags())) return true;
-        bios_call(mem);
-        push32(cpu.pc + 1);
-        cpu.pc = mem;
+        bios_call(mem());
+        push_long(cpu.pc + 1);
+        cpu.pc = mem();
         return false;
     // F0-FF: RET cc (the address is decoded but not used)
     case 0xF0: case 0xF1: case 0xF2: case 0xF3: case 0xF4: case 0xF5: case 0xF6: case 0xF7:
     case 0xF8: case 0xF9: case 0xFA: case 0xFB: case 0xFC: case 0xFD: case 0xFE: case 0xFF:
         if (!condition_holds(op & 0x0F, flags())) return true;
-        cpu.pc = pop32();
+        cpu.pc = pop_long();
         return false;
     // Not emulated: 01, 03, 05, 07-13, 15, 17-1F, 28-2A (ANDCF/ORCF/XORCF A),
     // 2D-2F, 38-3F, 48-4F, 58-5F, 68-7F, 90-97 (XORCF b), A8-AF (TSET b).
@@ -166,6 +187,6 @@ static bool execute_row(uint8_t op, uint32_t mem) {
 void execute_destination_memory_group() {
     apply_predecrement();
     decode.op_byte = mem_read8(cpu.pc);
-    if (execute_row(decode.op_byte, decode.effective_address)) cpu.pc += 1;
+    if (execute_row(decode.op_byte)) cpu.pc += 1;
     apply_postincrement();
 }

@@ -4,12 +4,20 @@
 // operation byte and names a register of the current bank. Read-modify-write
 // rows read m once, take both operands before anything is stored, set the
 // flags, and write m once to the same address.
+//
+// The rows read the operation byte and the decoded address where they use
+// them, after their bus accesses (no bus access changes them): no value then
+// outlives a slow path of the bus, which is a call, and the executors keep
+// their values in the registers that a call may change instead of saving
+// others at their entry. The rows that must hold a value across an access
+// are out of line.
 #pragma once
 
 #include <cstdint>
 
 #include "core/machine.h"
 #include "cpu/alu.h"
+#include "cpu/bus_calls.h"
 #include "cpu/cpu.h"
 #include "cpu/flags.h"
 #include "timing/timing.h"
@@ -23,25 +31,28 @@ void report_wrong_instruction();
 inline uint16_t block_count() { return static_cast<uint16_t>(cpu.xbc[cpu.rfp]); }
 inline void set_block_count(uint16_t bc) { cpu.xbc[cpu.rfp] = (cpu.xbc[cpu.rfp] & 0xFFFF0000u) | bc; }
 
+inline uint8_t operation() { return decode.op_byte; }
+inline uint32_t operand_address() { return decode.effective_address; }
+
 template <class T>
 T read_operand(uint32_t address) {
     if constexpr (sizeof(T) == 1) return mem_read8(address);
-    else if constexpr (sizeof(T) == 2) return mem_read16(address);
-    else return mem_read32(address);
+    else if constexpr (sizeof(T) == 2) return read_word(address);
+    else return read_long(address);
 }
 
 template <class T>
 void write_operand(uint32_t address, T v) {
     if constexpr (sizeof(T) == 1) mem_write8(address, v);
-    else if constexpr (sizeof(T) == 2) mem_write16(address, v);
-    else mem_write32(address, v);
+    else if constexpr (sizeof(T) == 2) write_word(address, v);
+    else write_long(address, v);
 }
 
 template <class T>
 T fetch_immediate() {
     static_assert(sizeof(T) <= 2, "no long immediates in the source-memory groups");
     if constexpr (sizeof(T) == 1) return fetch8();
-    else return fetch16();
+    else return fetch_word();
 }
 
 // The register of the field: W..L for bytes, WA..SP (the low half of
@@ -82,75 +93,79 @@ void set_wide_register(uint8_t op, wide_t<T> v) {
 // clear is op r,(mem) with the register as first operand, bit 3 set op
 // (mem),r with the memory operand first. CP stores nothing.
 template <class T, AluFamily family>
-void arithmetic_with_register(uint8_t op, uint32_t address) {
-    T m = read_operand<T>(address);
+void arithmetic_with_register() {
+    T m = read_operand<T>(operand_address());
+    uint8_t op = operation();
     T r = field_register<T>(op);
     T result;
     if (op & 8) {
-        if (alu_op(family, m, r, result)) write_operand(address, result);
+        if (alu_op(family, m, r, result)) write_operand(operand_address(), result);
     } else if (alu_op(family, r, m, result)) {
         set_field_register(op, result);
     }
 }
 
 // 38-3F: op (mem),#; the immediate follows the operation byte and is read
-// after m.
+// after m (out of line: m outlives the fetch).
 template <class T>
-void arithmetic_with_immediate(uint8_t op, uint32_t address) {
-    T m = read_operand<T>(address);
+[[gnu::noinline]] void arithmetic_with_immediate() {
+    T m = read_operand<T>(operand_address());
     T n = fetch_immediate<T>();
     T result;
-    if (alu_op(op, m, n, result)) write_operand(address, result);
+    if (alu_op(operation(), m, n, result)) write_operand(operand_address(), result);
 }
 
 // 60-6F: INC/DEC k,(mem) with their flag rules; a field of 0 means 8.
 template <class T>
-void increment_operand(uint8_t op, uint32_t address) {
+void increment_operand() {
+    T m = read_operand<T>(operand_address());
+    uint8_t op = operation();
     T k = static_cast<T>((op & 7) == 0 ? 8 : op & 7);
-    T m = read_operand<T>(address);
-    write_operand(address, (op & 8) ? alu_dec(m, k) : alu_inc(m, k));
+    write_operand(operand_address(), (op & 8) ? alu_dec(m, k) : alu_inc(m, k));
 }
 
 // 78-7F: one step of a rotate or shift.
 template <class T>
-void shift_operand(uint8_t op, uint32_t address) {
-    T m = read_operand<T>(address);
-    write_operand(address, alu_shift(static_cast<ShiftKind>(op & 7), m, 1));
+void shift_operand() {
+    T m = read_operand<T>(operand_address());
+    write_operand(operand_address(), alu_shift(static_cast<ShiftKind>(operation() & 7), m, 1));
 }
 
-// 20-27: LD r,(mem); 30-37: EX (mem),r.
+// 20-27: LD r,(mem); 30-37: EX (mem),r (out of line: m outlives the write).
 template <class T>
-void load_register(uint8_t op, uint32_t address) {
-    set_field_register(op, read_operand<T>(address));
+void load_register() {
+    T m = read_operand<T>(operand_address());
+    set_field_register(operation(), m);
 }
 
 template <class T>
-void exchange(uint8_t op, uint32_t address) {
-    T m = read_operand<T>(address);
-    write_operand(address, field_register<T>(op));
-    set_field_register(op, m);
+[[gnu::noinline]] void exchange() {
+    T m = read_operand<T>(operand_address());
+    write_operand(operand_address(), field_register<T>(operation()));
+    set_field_register(operation(), m);
 }
 
-// 19: LD (#16),(mem); the target address is 16 bits, 0x0000-0xFFFF.
+// 19: LD (#16),(mem); the target address is 16 bits, 0x0000-0xFFFF (out of
+// line: the target outlives the read).
 template <class T>
-void copy_to_address(uint32_t address) {
-    uint16_t target = fetch16();
-    write_operand(target, read_operand<T>(address));
+[[gnu::noinline]] void copy_to_address() {
+    uint16_t target = fetch_word();
+    write_operand(target, read_operand<T>(operand_address()));
 }
 
 // 40-5F: MUL, MULS, DIV, DIVS of the double-width register by m.
 template <class T>
-void multiply(uint8_t op, uint32_t address, bool is_signed) {
-    T a = static_cast<T>(wide_register<T>(op));
-    T m = read_operand<T>(address);
-    set_wide_register<T>(op, is_signed ? alu_muls(a, m) : alu_mul(a, m));
+void multiply(bool is_signed) {
+    T m = read_operand<T>(operand_address());
+    T a = static_cast<T>(wide_register<T>(operation()));
+    set_wide_register<T>(operation(), is_signed ? alu_muls(a, m) : alu_mul(a, m));
 }
 
 template <class T>
-void divide(uint8_t op, uint32_t address, bool is_signed) {
-    wide_t<T> dividend = wide_register<T>(op);
-    T m = read_operand<T>(address);
-    set_wide_register<T>(op, is_signed ? alu_divs(dividend, m) : alu_div(dividend, m));
+void divide(bool is_signed) {
+    T m = read_operand<T>(operand_address());
+    wide_t<T> dividend = wide_register<T>(operation());
+    set_wide_register<T>(operation(), is_signed ? alu_divs(dividend, m) : alu_div(dividend, m));
 }
 
 // Block transfers: the pointer pair comes from the first byte alone, (XHL)
@@ -183,7 +198,7 @@ void transfer_step(uint32_t& source, uint32_t& destination, bool downward) {
 
 // LDI, LDIW: one step whatever BC holds; V tells whether BC is left.
 template <class T>
-bool transfer_once() {
+[[gnu::noinline]] bool transfer_once() {
     uint32_t *source, *destination;
     if (!block_pointers(source, destination)) return false;
     transfer_step<T>(*source, *destination, false);
@@ -195,7 +210,7 @@ bool transfer_once() {
 // LDIR, LDIRW, LDDRW: the whole repetition inside the instruction, one
 // scanline tick per element; a BC of 0 moves nothing.
 template <class T>
-bool transfer_repeated(bool downward) {
+[[gnu::noinline]] bool transfer_repeated(bool downward) {
     uint32_t *source, *destination;
     if (!block_pointers(source, destination)) return false;
     while (block_count() != 0) {
@@ -213,7 +228,7 @@ bool transfer_repeated(bool downward) {
 // address is compared and nothing moves. S, Z and H come from the last
 // comparison, V tells whether BC is left, N = 1, C is kept.
 template <class T>
-void compare_repeated(bool downward) {
+[[gnu::noinline]] void compare_repeated(bool downward) {
     uint32_t p = decode.effective_address;
     uint32_t step = element_step<T>(downward);
     bool moves_register = (decode.first_byte & 0xC8) == 0x80;

@@ -12,6 +12,7 @@
 #include "core/machine.h"
 
 [[gnu::noinline, gnu::cold]] inline uint16_t fetch16_out_of_line() { return fetch16(); }
+[[gnu::noinline, gnu::cold]] inline uint32_t fetch24_out_of_line() { return fetch24(); }
 [[gnu::noinline, gnu::cold]] inline uint32_t fetch32_out_of_line() { return fetch32(); }
 [[gnu::noinline, gnu::cold]] inline void push16_out_of_line(uint16_t v) { push16(v); }
 [[gnu::noinline, gnu::cold]] inline void push32_out_of_line(uint32_t v) { push32(v); }
@@ -45,6 +46,11 @@ inline void write_long(uint32_t address, uint32_t v) {
 inline uint16_t fetch_word() {
     if (whole_page(bus_pages.read, cpu.pc + 1, 2)) [[likely]] return fetch16();
     return fetch16_out_of_line();
+}
+
+inline uint32_t fetch_address() {
+    if (whole_page(bus_pages.read, cpu.pc + 1, 4)) [[likely]] return fetch24();
+    return fetch24_out_of_line();
 }
 
 inline uint32_t fetch_long() {

@@ -4,6 +4,7 @@
 // first byte at entry; each row moves it onto the next instruction or sets it.
 #include "bios/bios.h"
 #include "core/machine.h"
+#include "cpu/bus_calls.h"
 #include "cpu/cpu.h"
 #include "cpu/flags.h"
 
@@ -59,35 +60,59 @@ bool flag(uint8_t f) { return (flags() & f) != 0; }
 uint32_t sign_extend8(uint8_t v) { return static_cast<uint32_t>(int32_t(static_cast<int8_t>(v))); }
 uint32_t sign_extend16(uint16_t v) { return static_cast<uint32_t>(int32_t(static_cast<int16_t>(v))); }
 
+// The first byte, read where a row uses it, after the row's fetches: no
+// value then outlives a fetch, whose slow path is a call, and the executor
+// keeps its values in the registers that a call may change instead of
+// saving others at its entry. The rows that must hold a value across a bus
+// access are out of line.
+uint8_t first_byte() { return decode.first_byte; }
+
 // CALL, CALR and SWI 1: the target passes through the BIOS first, then the
 // address of the next instruction is pushed.
-void call(uint32_t target) {
+[[gnu::noinline]] void call(uint32_t target) {
     bios_call(target);
     cpu.pc += 1;
-    push32(cpu.pc);
+    push_long(cpu.pc);
     cpu.pc = target;
 }
 
 // Registers named by the low three bits of the first byte, current bank.
-uint32_t& reg32(uint8_t fb) { return *maps.r32_map[fb & 7]; }
+uint32_t& reg32() { return *maps.r32_map[first_byte() & 7]; }
 void set_low16(uint32_t& r, uint16_t v) { r = (r & 0xFFFF0000u) | v; }
 
 // JR and JRL land relative to the next instruction's address.
-void jump_relative(uint8_t fb, uint32_t displacement) {
+void jump_relative(uint32_t displacement) {
     uint32_t next = cpu.pc + 1;
-    cpu.pc = condition_holds(fb & 0x0F, flags()) ? next + displacement : next;
+    cpu.pc = condition_holds(first_byte() & 0x0F, flags()) ? next + displacement : next;
+}
+
+// 08: LD (n),n and 0A: LDW (n),nn (the address is one byte: 0x00-0xFF).
+[[gnu::noinline]] void load_direct_byte() {
+    uint8_t address = fetch8();
+    mem_write8(address, fetch8());
+}
+
+[[gnu::noinline]] void load_direct_word() {
+    uint8_t address = fetch8();
+    mem_write16(address, fetch16());
+}
+
+// 0F: RETD dd
+[[gnu::noinline]] void return_and_deallocate() {
+    uint32_t dd = sign_extend16(fetch16());
+    cpu.pc = pop32();
+    cpu.xsp += dd;
 }
 
 }  // namespace
 
 void execute_first_byte_instruction() {
-    uint8_t fb = decode.first_byte;
-    switch (fb) {
+    switch (decode.first_byte) {
     // 02: PUSH SR
-    case 0x02: push16(cpu.sr); cpu.pc += 1; break;
+    case 0x02: push_word(cpu.sr); cpu.pc += 1; break;
     // 03: POP SR
     case 0x03: {
-        uint16_t value = pop16();
+        uint16_t value = pop_word();
         cpu.pc += 1;
         load_sr(value);
         break;
@@ -96,40 +121,25 @@ void execute_first_byte_instruction() {
     case 0x06: set_interrupt_mask(fetch8()); cpu.pc += 1; break;
     // 07: RETI
     case 0x07: {
-        cpu.pc = pop32();
-        load_sr(pop16());
+        cpu.pc = pop_long();
+        load_sr(pop_word());
         break;
     }
-    // 08: LD (n),n (the address is one byte: 0x00-0xFF)
-    case 0x08: {
-        uint8_t address = fetch8();
-        mem_write8(address, fetch8());
-        cpu.pc += 1;
-        break;
-    }
+    // 08: LD (n),n
+    case 0x08: load_direct_byte(); cpu.pc += 1; break;
     // 09: PUSH n
     case 0x09: push8(fetch8()); cpu.pc += 1; break;
     // 0A: LDW (n),nn
-    case 0x0A: {
-        uint8_t address = fetch8();
-        mem_write16(address, fetch16());
-        cpu.pc += 1;
-        break;
-    }
+    case 0x0A: load_direct_word(); cpu.pc += 1; break;
     // 0B: PUSHW nn
-    case 0x0B: push16(fetch16()); cpu.pc += 1; break;
+    case 0x0B: push_word(fetch_word()); cpu.pc += 1; break;
     // 0C: INCF, 0D: DECF (the bank wraps between 3 and 0)
     case 0x0C: select_bank(current_bank() == last_bank ? 0 : current_bank() + 1); cpu.pc += 1; break;
     case 0x0D: select_bank(current_bank() == 0 ? last_bank : current_bank() - 1); cpu.pc += 1; break;
     // 0E: RET
-    case 0x0E: cpu.pc = pop32(); break;
+    case 0x0E: cpu.pc = pop_long(); break;
     // 0F: RETD dd
-    case 0x0F: {
-        uint32_t dd = sign_extend16(fetch16());
-        cpu.pc = pop32();
-        cpu.xsp += dd;
-        break;
-    }
+    case 0x0F: return_and_deallocate(); break;
     // 10-13: RCF, SCF, CCF, ZCF
     case 0x10: change_flags(flag_h | flag_n | flag_c, 0); cpu.pc += 1; break;
     case 0x11: change_flags(flag_h | flag_n | flag_c, flag_c); cpu.pc += 1; break;
@@ -144,54 +154,54 @@ void execute_first_byte_instruction() {
     case 0x18: push8(flags()); cpu.pc += 1; break;
     case 0x19: set_flags(pop8()); cpu.pc += 1; break;
     // 1A: JP nn, 1B: JP nnn
-    case 0x1A: cpu.pc = fetch16(); break;
-    case 0x1B: cpu.pc = fetch24(); break;
+    case 0x1A: cpu.pc = fetch_word(); break;
+    case 0x1B: cpu.pc = fetch_address(); break;
     // 1C: CALL nn, 1D: CALL nnn
-    case 0x1C: call(fetch16()); break;
-    case 0x1D: call(fetch24()); break;
+    case 0x1C: call(fetch_word()); break;
+    case 0x1D: call(fetch_address()); break;
     // 1E: CALR dd
     case 0x1E: {
-        uint32_t dd = sign_extend16(fetch16());
+        uint32_t dd = sign_extend16(fetch_word());
         call(cpu.pc + 1 + dd);
         break;
     }
 
     // 20-27: LD r,n
     case 0x20: case 0x21: case 0x22: case 0x23: case 0x24: case 0x25: case 0x26: case 0x27:
-        *maps.r8_map[fb & 7] = fetch8();
+        *maps.r8_map[first_byte() & 7] = fetch8();
         cpu.pc += 1;
         break;
     // 28-2F: PUSH rr (PUSH SP pushes SP as it was before the push)
     case 0x28: case 0x29: case 0x2A: case 0x2B: case 0x2C: case 0x2D: case 0x2E: case 0x2F:
-        push16(static_cast<uint16_t>(reg32(fb)));
+        push_word(static_cast<uint16_t>(reg32()));
         cpu.pc += 1;
         break;
     // 30-37: LD rr,nn (the high half stays)
     case 0x30: case 0x31: case 0x32: case 0x33: case 0x34: case 0x35: case 0x36: case 0x37:
-        set_low16(reg32(fb), fetch16());
+        set_low16(reg32(), fetch_word());
         cpu.pc += 1;
         break;
     // 38-3F: PUSH xrr
     case 0x38: case 0x39: case 0x3A: case 0x3B: case 0x3C: case 0x3D: case 0x3E: case 0x3F:
-        push32(reg32(fb));
+        push_long(reg32());
         cpu.pc += 1;
         break;
     // 40-47: LD xrr,nnnn
     case 0x40: case 0x41: case 0x42: case 0x43: case 0x44: case 0x45: case 0x46: case 0x47:
-        reg32(fb) = fetch32();
+        reg32() = fetch_long();
         cpu.pc += 1;
         break;
     // 48-4F: POP rr (POP SP: the pop raises XSP first, then SP is replaced)
     case 0x48: case 0x49: case 0x4A: case 0x4B: case 0x4C: case 0x4D: case 0x4E: case 0x4F: {
-        uint16_t value = pop16();
-        set_low16(reg32(fb), value);
+        uint16_t value = pop_word();
+        set_low16(reg32(), value);
         cpu.pc += 1;
         break;
     }
     // 58-5F: POP xrr
     case 0x58: case 0x59: case 0x5A: case 0x5B: case 0x5C: case 0x5D: case 0x5E: case 0x5F: {
-        uint32_t value = pop32();
-        reg32(fb) = value;
+        uint32_t value = pop_long();
+        reg32() = value;
         cpu.pc += 1;
         break;
     }
@@ -199,12 +209,12 @@ void execute_first_byte_instruction() {
     // 61-6F: JR cc,d
     case 0x61: case 0x62: case 0x63: case 0x64: case 0x65: case 0x66: case 0x67: case 0x68:
     case 0x69: case 0x6A: case 0x6B: case 0x6C: case 0x6D: case 0x6E: case 0x6F:
-        jump_relative(fb, sign_extend8(fetch8()));
+        jump_relative(sign_extend8(fetch8()));
         break;
     // 71-7F: JRL cc,dd
     case 0x71: case 0x72: case 0x73: case 0x74: case 0x75: case 0x76: case 0x77: case 0x78:
     case 0x79: case 0x7A: case 0x7B: case 0x7C: case 0x7D: case 0x7E: case 0x7F:
-        jump_relative(fb, sign_extend16(fetch16()));
+        jump_relative(sign_extend16(fetch_word()));
         break;
 
     // F9: SWI 1. The service number in RW3 (bank 3 whatever the current

@@ -112,28 +112,66 @@ T alu_cpl(T a) {
 // Rotates and shifts in the order of the low three opcode bits.
 enum class ShiftKind : unsigned { rlc, rrc, rl, rr, sla, sra, sll, srl };
 
-// Runs `steps` single-bit steps (the caller turns a count of 0 into 16),
-// then applies the shift rule once.
+// Moves v by `steps` places (1 to 16; the caller turns a count of 0 into
+// 16) at once, with the carry of the last single-bit step, then applies
+// the shift rule once. The rotates through C turn the size's bits and C as
+// one number one bit wider; all arithmetic is on 64 bits, so that no shift
+// reaches the width of its operand.
 template <class T>
 T alu_shift(ShiftKind kind, T v, unsigned steps) {
-    constexpr T msb = Size<T>::msb;
+    constexpr unsigned bits = Size<T>::bits;
+    constexpr uint64_t ones = Size<T>::all_ones;
+    uint64_t x = v;
     bool c = carry();
-    for (unsigned i = 0; i < steps; ++i) {
-        bool top = (v & msb) != 0;
-        bool bottom = (v & 1) != 0;
-        switch (kind) {
-        case ShiftKind::rlc: v = static_cast<T>((v << 1) | (top ? 1 : 0)); c = top; break;
-        case ShiftKind::rrc: v = static_cast<T>((v >> 1) | (bottom ? msb : 0)); c = bottom; break;
-        case ShiftKind::rl: v = static_cast<T>((v << 1) | (c ? 1 : 0)); c = top; break;
-        case ShiftKind::rr: v = static_cast<T>((v >> 1) | (c ? msb : 0)); c = bottom; break;
-        case ShiftKind::sla:
-        case ShiftKind::sll: v = static_cast<T>(v << 1); c = top; break;
-        case ShiftKind::sra: v = static_cast<T>((v >> 1) | (v & msb)); c = bottom; break;
-        case ShiftKind::srl: v = static_cast<T>(v >> 1); c = bottom; break;
-        }
+    uint64_t r;
+    switch (kind) {
+    case ShiftKind::rlc: {
+        unsigned k = steps % bits;
+        r = ((x << k) | (x >> (bits - k))) & ones;
+        c = (r & 1) != 0;
+        break;
     }
-    set_flags(shift_rule(v, c, flags()));
-    return v;
+    case ShiftKind::rrc: {
+        unsigned k = steps % bits;
+        r = ((x >> k) | (x << (bits - k))) & ones;
+        c = (r >> (bits - 1)) != 0;
+        break;
+    }
+    case ShiftKind::rl: {
+        unsigned k = steps % (bits + 1);
+        uint64_t with_c = (uint64_t(c) << bits) | x;
+        uint64_t turned = ((with_c << k) | (with_c >> (bits + 1 - k))) & ((ones << 1) | 1);
+        r = turned & ones;
+        c = (turned >> bits) != 0;
+        break;
+    }
+    case ShiftKind::rr: {
+        unsigned k = steps % (bits + 1);
+        uint64_t with_c = (uint64_t(c) << bits) | x;
+        uint64_t turned = ((with_c >> k) | (with_c << (bits + 1 - k))) & ((ones << 1) | 1);
+        r = turned & ones;
+        c = (turned >> bits) != 0;
+        break;
+    }
+    case ShiftKind::sla:
+    case ShiftKind::sll:
+        r = (x << steps) & ones;
+        c = steps <= bits && ((x >> (bits - steps)) & 1) != 0;
+        break;
+    case ShiftKind::sra: {
+        uint64_t fill = (x >> (bits - 1)) != 0 ? ~uint64_t(0) << bits : 0;   // copies of the sign above the top bit
+        r = ((x | fill) >> steps) & ones;
+        c = (((x | fill) >> (steps - 1)) & 1) != 0;
+        break;
+    }
+    default:   // srl
+        r = x >> steps;
+        c = ((x >> (steps - 1)) & 1) != 0;
+        break;
+    }
+    T result = static_cast<T>(r);
+    set_flags(shift_rule(result, c, flags()));
+    return result;
 }
 
 // A count byte or the low four bits of A: 0 means 16 steps, for every size.

@@ -26,9 +26,12 @@ static uint32_t& reg() { return *decode.reg32_ref; }
     reg() = alu_shift(static_cast<ShiftKind>(op & 7), reg(), shift_steps(count));
 }
 
+// The register R of the operation byte's low three bits (current bank for
+// XWA-XHL), looked up only by the rows that name it.
+static uint32_t& field(uint8_t op) { return *maps.r32_map[op & 7]; }
+
 void execute_long_register_group() {
     uint8_t op = decode.op_byte = mem_read8(cpu.pc);
-    uint32_t& R = *maps.r32_map[op & 7];
     switch (op) {
     // 03: LD r,#
     case 0x03: reg() = fetch_long(); break;
@@ -57,23 +60,23 @@ void execute_long_register_group() {
         break;
     // 80-87: ADD R,r
     case 0x80: case 0x81: case 0x82: case 0x83: case 0x84: case 0x85: case 0x86: case 0x87:
-        R = alu_add(R, reg());
+        field(op) = alu_add(field(op), reg());
         break;
     // 88-8F: LD R,r
     case 0x88: case 0x89: case 0x8A: case 0x8B: case 0x8C: case 0x8D: case 0x8E: case 0x8F:
-        R = reg();
+        field(op) = reg();
         break;
     // 90-97: ADC R,r
     case 0x90: case 0x91: case 0x92: case 0x93: case 0x94: case 0x95: case 0x96: case 0x97:
-        R = alu_adc(R, reg());
+        field(op) = alu_adc(field(op), reg());
         break;
     // 98-9F: LD r,R
     case 0x98: case 0x99: case 0x9A: case 0x9B: case 0x9C: case 0x9D: case 0x9E: case 0x9F:
-        reg() = R;
+        reg() = field(op);
         break;
     // A0-A7: SUB R,r
     case 0xA0: case 0xA1: case 0xA2: case 0xA3: case 0xA4: case 0xA5: case 0xA6: case 0xA7:
-        R = alu_sub(R, reg());
+        field(op) = alu_sub(field(op), reg());
         break;
     // A8-AF: LD r,#3
     case 0xA8: case 0xA9: case 0xAA: case 0xAB: case 0xAC: case 0xAD: case 0xAE: case 0xAF:
@@ -81,11 +84,11 @@ void execute_long_register_group() {
         break;
     // B0-B7: SBC R,r
     case 0xB0: case 0xB1: case 0xB2: case 0xB3: case 0xB4: case 0xB5: case 0xB6: case 0xB7:
-        R = alu_sbc(R, reg());
+        field(op) = alu_sbc(field(op), reg());
         break;
     // C0-C7: AND R,r
     case 0xC0: case 0xC1: case 0xC2: case 0xC3: case 0xC4: case 0xC5: case 0xC6: case 0xC7:
-        R = alu_and(R, reg());
+        field(op) = alu_and(field(op), reg());
         break;
     // C8-CF: ADD, ADC, SUB, SBC, AND, XOR, OR, CP r,#
     case 0xC8: reg() = alu_add(reg(), fetch_long()); break;
@@ -98,11 +101,11 @@ void execute_long_register_group() {
     case 0xCF: alu_sub(reg(), fetch_long()); break;
     // D0-D7: XOR R,r
     case 0xD0: case 0xD1: case 0xD2: case 0xD3: case 0xD4: case 0xD5: case 0xD6: case 0xD7:
-        R = alu_xor(R, reg());
+        field(op) = alu_xor(field(op), reg());
         break;
     // E0-E7: OR R,r
     case 0xE0: case 0xE1: case 0xE2: case 0xE3: case 0xE4: case 0xE5: case 0xE6: case 0xE7:
-        R = alu_or(R, reg());
+        field(op) = alu_or(field(op), reg());
         break;
     // E8-EF: RLC, RRC, RL, RR, SLA, SRA, SLL, SRL #,r; a count of 0 moves
     // 16 places here too
@@ -111,7 +114,7 @@ void execute_long_register_group() {
         break;
     // F0-F7: CP R,r
     case 0xF0: case 0xF1: case 0xF2: case 0xF3: case 0xF4: case 0xF5: case 0xF6: case 0xF7:
-        alu_sub(R, reg());
+        alu_sub(field(op), reg());
         break;
     // F8-FF: RLC, RRC, RL, RR, SLA, SRA, SLL, SRL A,r
     case 0xF8: case 0xF9: case 0xFA: case 0xFB: case 0xFC: case 0xFD: case 0xFE: case 0xFF:

@@ -97,9 +97,12 @@ static void set_reg(uint16_t v) { store16(decode.reg16_ref, v); }
     set_reg(alu_shift(static_cast<ShiftKind>(op & 7), reg(), shift_steps(count)));
 }
 
+// The 32-bit register of the operation byte's low three bits (current bank
+// for XWA-XHL), looked up only by the rows that name it.
+static uint32_t& field(uint8_t op) { return *maps.r32_map[op & 7]; }
+
 void execute_word_register_group() {
     uint8_t op = decode.op_byte = mem_read8(cpu.pc);
-    uint32_t& R = *maps.r32_map[op & 7];
     switch (op) {
     // 03: LD r,#
     case 0x03: set_reg(fetch_word()); break;
@@ -160,19 +163,19 @@ void execute_word_register_group() {
     case 0x3E: { uint16_t w = fetch_word(); set_reg(modulo_decrement(reg(), w, 4)); break; }
     // 40-47: MUL RR,r
     case 0x40: case 0x41: case 0x42: case 0x43: case 0x44: case 0x45: case 0x46: case 0x47:
-        R = alu_mul(low_word(R), reg());
+        field(op) = alu_mul(low_word(field(op)), reg());
         break;
     // 48-4F: MULS RR,r
     case 0x48: case 0x49: case 0x4A: case 0x4B: case 0x4C: case 0x4D: case 0x4E: case 0x4F:
-        R = alu_muls(low_word(R), reg());
+        field(op) = alu_muls(low_word(field(op)), reg());
         break;
     // 50-57: DIV RR,r
     case 0x50: case 0x51: case 0x52: case 0x53: case 0x54: case 0x55: case 0x56: case 0x57:
-        R = alu_div(R, reg());
+        field(op) = alu_div(field(op), reg());
         break;
     // 58-5F: DIVS RR,r
     case 0x58: case 0x59: case 0x5A: case 0x5B: case 0x5C: case 0x5D: case 0x5E: case 0x5F:
-        R = alu_divs(R, reg());
+        field(op) = alu_divs(field(op), reg());
         break;
     // 60-67: INC #3,r; the word register forms change no flag
     case 0x60: case 0x61: case 0x62: case 0x63: case 0x64: case 0x65: case 0x66: case 0x67:
@@ -189,23 +192,23 @@ void execute_word_register_group() {
         break;
     // 80-87: ADD R,r
     case 0x80: case 0x81: case 0x82: case 0x83: case 0x84: case 0x85: case 0x86: case 0x87:
-        set_low_word(R, alu_add(low_word(R), reg()));
+        set_low_word(field(op), alu_add(low_word(field(op)), reg()));
         break;
     // 88-8F: LD R,r
     case 0x88: case 0x89: case 0x8A: case 0x8B: case 0x8C: case 0x8D: case 0x8E: case 0x8F:
-        set_low_word(R, reg());
+        set_low_word(field(op), reg());
         break;
     // 90-97: ADC R,r
     case 0x90: case 0x91: case 0x92: case 0x93: case 0x94: case 0x95: case 0x96: case 0x97:
-        set_low_word(R, alu_adc(low_word(R), reg()));
+        set_low_word(field(op), alu_adc(low_word(field(op)), reg()));
         break;
     // 98-9F: LD r,R
     case 0x98: case 0x99: case 0x9A: case 0x9B: case 0x9C: case 0x9D: case 0x9E: case 0x9F:
-        set_reg(low_word(R));
+        set_reg(low_word(field(op)));
         break;
     // A0-A7: SUB R,r
     case 0xA0: case 0xA1: case 0xA2: case 0xA3: case 0xA4: case 0xA5: case 0xA6: case 0xA7:
-        set_low_word(R, alu_sub(low_word(R), reg()));
+        set_low_word(field(op), alu_sub(low_word(field(op)), reg()));
         break;
     // A8-AF: LD r,#3
     case 0xA8: case 0xA9: case 0xAA: case 0xAB: case 0xAC: case 0xAD: case 0xAE: case 0xAF:
@@ -213,18 +216,18 @@ void execute_word_register_group() {
         break;
     // B0-B7: SBC R,r
     case 0xB0: case 0xB1: case 0xB2: case 0xB3: case 0xB4: case 0xB5: case 0xB6: case 0xB7:
-        set_low_word(R, alu_sbc(low_word(R), reg()));
+        set_low_word(field(op), alu_sbc(low_word(field(op)), reg()));
         break;
     // B8-BF: EX R,r
     case 0xB8: case 0xB9: case 0xBA: case 0xBB: case 0xBC: case 0xBD: case 0xBE: case 0xBF: {
-        uint16_t old = low_word(R);
-        set_low_word(R, reg());
+        uint16_t old = low_word(field(op));
+        set_low_word(field(op), reg());
         set_reg(old);
         break;
     }
     // C0-C7: AND R,r
     case 0xC0: case 0xC1: case 0xC2: case 0xC3: case 0xC4: case 0xC5: case 0xC6: case 0xC7:
-        set_low_word(R, alu_and(low_word(R), reg()));
+        set_low_word(field(op), alu_and(low_word(field(op)), reg()));
         break;
     // C8-CF: ADD, ADC, SUB, SBC, AND, XOR, OR, CP r,#
     case 0xC8: set_reg(alu_add(reg(), fetch_word())); break;
@@ -237,7 +240,7 @@ void execute_word_register_group() {
     case 0xCF: alu_sub(reg(), fetch_word()); break;
     // D0-D7: XOR R,r
     case 0xD0: case 0xD1: case 0xD2: case 0xD3: case 0xD4: case 0xD5: case 0xD6: case 0xD7:
-        set_low_word(R, alu_xor(low_word(R), reg()));
+        set_low_word(field(op), alu_xor(low_word(field(op)), reg()));
         break;
     // D8-DF: CP r,#3 (D8 compares with 0)
     case 0xD8: case 0xD9: case 0xDA: case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF:
@@ -245,7 +248,7 @@ void execute_word_register_group() {
         break;
     // E0-E7: OR R,r
     case 0xE0: case 0xE1: case 0xE2: case 0xE3: case 0xE4: case 0xE5: case 0xE6: case 0xE7:
-        set_low_word(R, alu_or(low_word(R), reg()));
+        set_low_word(field(op), alu_or(low_word(field(op)), reg()));
         break;
     // E8-EF: RLC, RRC, RL, RR, SLA, SRA, SLL, SRL #,r
     case 0xE8: case 0xE9: case 0xEA: case 0xEB: case 0xEC: case 0xED: case 0xEE: case 0xEF:
@@ -253,7 +256,7 @@ void execute_word_register_group() {
         break;
     // F0-F7: CP R,r
     case 0xF0: case 0xF1: case 0xF2: case 0xF3: case 0xF4: case 0xF5: case 0xF6: case 0xF7:
-        alu_sub(low_word(R), reg());
+        alu_sub(low_word(field(op)), reg());
         break;
     // F8-FF: RLC, RRC, RL, RR, SLA, SRA, SLL, SRL A,r
     case 0xF8: case 0xF9: case 0xFA: case 0xFB: case 0xFC: case 0xFD: case 0xFE: case 0xFF:

@@ -11,10 +11,15 @@
 
 inline bool carry() { return (flags() & flag_c) != 0; }
 
+// The flag byte is the low byte of SR (the core is little-endian); the
+// operations store their flags there with a byte store, where set_flags
+// would rewrite the whole of SR.
+inline void store_flags(uint8_t f) { reinterpret_cast<uint8_t*>(&cpu.sr)[0] = f; }
+
 template <class T>
 T alu_add(T a, T b) {
     T r = static_cast<T>(a + b);
-    set_flags(add_rule(a, b, false, flags()));
+    store_flags(add_rule(a, b, false, flags()));
     return r;
 }
 
@@ -22,14 +27,14 @@ template <class T>
 T alu_adc(T a, T b) {
     bool cy = carry();
     T r = static_cast<T>(a + b + (cy ? 1 : 0));
-    set_flags(add_rule(a, b, cy, flags()));
+    store_flags(add_rule(a, b, cy, flags()));
     return r;
 }
 
 template <class T>
 T alu_sub(T a, T b) {
     T r = static_cast<T>(a - b);
-    set_flags(subtract_rule(a, b, false, flags()));
+    store_flags(subtract_rule(a, b, false, flags()));
     return r;
 }
 
@@ -37,28 +42,28 @@ template <class T>
 T alu_sbc(T a, T b) {
     bool cy = carry();
     T r = static_cast<T>(a - b - (cy ? 1 : 0));
-    set_flags(subtract_rule(a, b, cy, flags()));
+    store_flags(subtract_rule(a, b, cy, flags()));
     return r;
 }
 
 template <class T>
 T alu_and(T a, T b) {
     T r = static_cast<T>(a & b);
-    set_flags(logic_rule(r, LogicForm::and_form, flags()));
+    store_flags(logic_rule(r, LogicForm::and_form, flags()));
     return r;
 }
 
 template <class T>
 T alu_or(T a, T b) {
     T r = static_cast<T>(a | b);
-    set_flags(logic_rule(r, LogicForm::or_xor_form, flags()));
+    store_flags(logic_rule(r, LogicForm::or_xor_form, flags()));
     return r;
 }
 
 template <class T>
 T alu_xor(T a, T b) {
     T r = static_cast<T>(a ^ b);
-    set_flags(logic_rule(r, LogicForm::or_xor_form, flags()));
+    store_flags(logic_rule(r, LogicForm::or_xor_form, flags()));
     return r;
 }
 
@@ -85,27 +90,27 @@ bool alu_op(unsigned op, T a, T b, T& result) {
 template <class T>
 T alu_inc(T a, T k) {
     T r = static_cast<T>(a + k);
-    set_flags(increment_rule(a, k, flags()));
+    store_flags(increment_rule(a, k, flags()));
     return r;
 }
 
 template <class T>
 T alu_dec(T a, T k) {
     T r = static_cast<T>(a - k);
-    set_flags(decrement_rule(a, k, flags()));
+    store_flags(decrement_rule(a, k, flags()));
     return r;
 }
 
 template <class T>
 T alu_neg(T a) {
     T r = static_cast<T>(T(0) - a);
-    set_flags(negate_rule(a, r, flags()));
+    store_flags(negate_rule(a, r, flags()));
     return r;
 }
 
 template <class T>
 T alu_cpl(T a) {
-    set_flags(complement_rule(flags()));
+    store_flags(complement_rule(flags()));
     return static_cast<T>(~a);
 }
 
@@ -170,7 +175,7 @@ T alu_shift(ShiftKind kind, T v, unsigned steps) {
         break;
     }
     T result = static_cast<T>(r);
-    set_flags(shift_rule(result, c, flags()));
+    store_flags(shift_rule(result, c, flags()));
     return result;
 }
 
@@ -204,12 +209,12 @@ wide_t<T> alu_muls(T a, T b) {
 template <class T>
 wide_t<T> alu_div(wide_t<T> dividend, T divisor) {
     if (divisor == 0) {
-        set_flags(divide_rule(true, flags()));
+        store_flags(divide_rule(true, flags()));
         return dividend;
     }
     uint64_t q = uint64_t(dividend) / divisor;
     uint64_t s = uint64_t(dividend) % divisor;
-    set_flags(divide_rule(q > Size<T>::all_ones, flags()));
+    store_flags(divide_rule(q > Size<T>::all_ones, flags()));
     return static_cast<wide_t<T>>((q & Size<T>::all_ones) | (s << Size<T>::bits));
 }
 
@@ -220,14 +225,14 @@ wide_t<T> alu_divs(wide_t<T> dividend, T divisor) {
     using S = std::make_signed_t<T>;
     using WS = typename Wide<T>::signed_type;
     if (divisor == 0) {
-        set_flags(divide_rule(true, flags()));
+        store_flags(divide_rule(true, flags()));
         return dividend;
     }
     int64_t n = static_cast<WS>(dividend);
     int64_t d = static_cast<S>(divisor);
     int64_t q = n / d;
     int64_t s = n % d;
-    set_flags(divide_rule(q > int64_t(Size<T>::all_ones), flags()));
+    store_flags(divide_rule(q > int64_t(Size<T>::all_ones), flags()));
     uint64_t low = uint64_t(q) & Size<T>::all_ones;
     uint64_t high = uint64_t(s) & Size<T>::all_ones;
     return static_cast<wide_t<T>>(low | (high << Size<T>::bits));

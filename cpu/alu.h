@@ -117,17 +117,20 @@ T alu_cpl(T a) {
 // Rotates and shifts in the order of the low three opcode bits.
 enum class ShiftKind : unsigned { rlc, rrc, rl, rr, sla, sra, sll, srl };
 
-// Moves v by `steps` places (1 to 16; the caller turns a count of 0 into
+// Moves v by `steps` places (1 to 255; the caller turns a count of 0 into
 // 16) at once, with the carry of the last single-bit step, then applies
 // the shift rule once. The rotates through C turn the size's bits and C as
-// one number one bit wider; all arithmetic is on 64 bits, so that no shift
-// reaches the width of its operand.
+// one number one bit wider. A shift by more than the size's bits moves out
+// only copies of what the last of them moved in, so `moved` stops one
+// place beyond the size; with the 64-bit arithmetic no shift then reaches
+// the width of its operand.
 template <class T>
 T alu_shift(ShiftKind kind, T v, unsigned steps) {
     constexpr unsigned bits = Size<T>::bits;
     constexpr uint64_t ones = Size<T>::all_ones;
     uint64_t x = v;
     bool c = carry();
+    unsigned moved = steps < bits + 1 ? steps : bits + 1;
     uint64_t r;
     switch (kind) {
     case ShiftKind::rlc: {
@@ -160,18 +163,19 @@ T alu_shift(ShiftKind kind, T v, unsigned steps) {
     }
     case ShiftKind::sla:
     case ShiftKind::sll:
-        r = (x << steps) & ones;
-        c = steps <= bits && ((x >> (bits - steps)) & 1) != 0;
+        r = (x << moved) & ones;
+        c = moved <= bits && ((x >> (bits - moved)) & 1) != 0;
         break;
     case ShiftKind::sra: {
-        uint64_t fill = (x >> (bits - 1)) != 0 ? ~uint64_t(0) << bits : 0;   // copies of the sign above the top bit
-        r = ((x | fill) >> steps) & ones;
-        c = (((x | fill) >> (steps - 1)) & 1) != 0;
+        // v sign-extended to 64 bits (C++20 shifts a negative value arithmetically)
+        int64_t extended = (x >> (bits - 1)) != 0 ? static_cast<int64_t>(x | (~uint64_t(0) << bits)) : static_cast<int64_t>(x);
+        r = static_cast<uint64_t>(extended >> moved) & ones;
+        c = ((extended >> (moved - 1)) & 1) != 0;
         break;
     }
     default:   // srl
-        r = x >> steps;
-        c = ((x >> (steps - 1)) & 1) != 0;
+        r = x >> moved;
+        c = ((x >> (moved - 1)) & 1) != 0;
         break;
     }
     T result = static_cast<T>(r);

@@ -234,6 +234,11 @@ const ShiftCase shift_cases[] = {
     {"RL.L 80000000 keeps V set", 32, ShiftKind::rl, 0x80000000, 1, V, 0, Z | V | C},
     {"SRL.L by 16", 32, ShiftKind::srl, 0x00010000, 0, 0, 0x00000001, 0},
     {"RLC.L by 16", 32, ShiftKind::rlc, 0x00018000, 0, 0, 0x80000001, S | C},
+    {"RLC.B by 255 turns by 7", 8, ShiftKind::rlc, 0x01, 255, 0, 0x80, S},
+    {"SLA.W 8001 by 69 leaves 0 and no C", 16, ShiftKind::sla, 0x8001, 69, C, 0x0000, Z | V},
+    {"SRL.L by 33 leaves 0 and no C", 32, ShiftKind::srl, 0xFFFFFFFF, 33, C, 0, Z},
+    {"SRA.L 80000000 by 40 fills with the sign", 32, ShiftKind::sra, 0x80000000, 40, 0, 0xFFFFFFFF, S | C},
+    {"RR.L 00000001 by 200 is two turns through C", 32, ShiftKind::rr, 0x00000001, 200, 0, 0x80000000, S},
 };
 
 TEST_F(FlagsTest, ShiftRule) {

@@ -43,9 +43,9 @@ static void load_carry(bool bit) { set_flags(carry_load_rule(bit, flags())); }
 static uint8_t step_count(uint8_t op) { return (op & 7) == 0 ? 8 : op & 7; }
 
 // The register r of the first byte, looked up where each case uses it, after
-// the case's fetches: no value then outlives a fetch, whose slow path is a
-// call, and the executor keeps its values in the registers that a call may
-// change instead of saving others at its entry.
+// the case's fetches (no bus access changes it): no value then outlives a
+// fetch, whose slow path is a call, and the executor keeps its values in the
+// registers that a call may change instead of saving others at its entry.
 static uint8_t& reg() { return *decode.reg8_ref; }
 
 // The rows below hold values across fetches or calls; out of line, they

@@ -60,11 +60,11 @@ bool flag(uint8_t f) { return (flags() & f) != 0; }
 uint32_t sign_extend8(uint8_t v) { return static_cast<uint32_t>(int32_t(static_cast<int8_t>(v))); }
 uint32_t sign_extend16(uint16_t v) { return static_cast<uint32_t>(int32_t(static_cast<int16_t>(v))); }
 
-// The first byte, read where a row uses it, after the row's fetches: no
-// value then outlives a fetch, whose slow path is a call, and the executor
-// keeps its values in the registers that a call may change instead of
-// saving others at its entry. The rows that must hold a value across a bus
-// access are out of line.
+// The first byte, read where a row uses it, after the row's fetches (no bus
+// access changes it): no value then outlives a fetch, whose slow path is a
+// call, and the executor keeps its values in the registers that a call may
+// change instead of saving others at its entry. The rows that must hold a
+// value across a bus access are out of line.
 uint8_t first_byte() { return decode.first_byte; }
 
 // CALL, CALR and SWI 1: the target passes through the BIOS first, then the

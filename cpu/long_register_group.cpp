@@ -13,9 +13,9 @@
 static uint32_t step_count(uint8_t op) { return (op & 7) == 0 ? 8 : op & 7; }
 
 // The register r of the first byte, looked up where each case uses it, after
-// the case's fetches: no value then outlives a fetch, whose slow path is a
-// call, and the executor keeps its values in the registers that a call may
-// change instead of saving others at its entry.
+// the case's fetches (no bus access changes it): no value then outlives a
+// fetch, whose slow path is a call, and the executor keeps its values in the
+// registers that a call may change instead of saving others at its entry.
 static uint32_t& reg() { return *decode.reg32_ref; }
 
 // E8-EF: RLC, RRC, RL, RR, SLA, SRA, SLL, SRL #,r by a count byte (a count

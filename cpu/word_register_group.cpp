@@ -69,9 +69,10 @@ static uint16_t modulo_decrement(uint16_t r, uint16_t w, uint16_t step) {
 }
 
 // The register r of the first byte, read and written where each case uses
-// it, after the case's fetches: no value then outlives a fetch, whose slow
-// path is a call, and the executor keeps its values in the registers that a
-// call may change instead of saving others at its entry.
+// it, after the case's fetches (no bus access changes it): no value then
+// outlives a fetch, whose slow path is a call, and the executor keeps its
+// values in the registers that a call may change instead of saving others
+// at its entry.
 static uint16_t reg() { return load16(decode.reg16_ref); }
 static void set_reg(uint16_t v) { store16(decode.reg16_ref, v); }
 

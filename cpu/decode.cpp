@@ -1,5 +1,6 @@
 // The instruction cycle: tick the clock, read the first byte, decode the
 // register or memory operand it names, and hand over to the executor.
+#include <array>
 #include <cstdio>
 
 #include "core/machine.h"
@@ -175,6 +176,77 @@ template <void (*executor)(), RegisterSize size>
     executor();
 }
 
+// SWI 0 and SWI 2-7 are ignored.
+static void ignored_first_byte() { cpu.pc += 1; }
+
+// Where each first byte goes, as a table: one load and one jump take the
+// dispatcher into the form, with no further test of the byte.
+using FirstByteHandler = void (*)();
+
+static constexpr std::array<FirstByteHandler, 256> first_byte_handlers = [] {
+    std::array<FirstByteHandler, 256> t{};
+    // 02-1E, 20-4F, 58-5F, 61-6F, 71-7F, F9: first-byte instructions
+    t.fill(execute_first_byte_instruction);
+
+    for (unsigned b : {0x00, 0xF8, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE, 0xFF}) t[b] = ignored_first_byte;
+    // No meaning here: HALT, EX F,F', JR F, JRL F and the unused bytes.
+    for (unsigned b : {0x01, 0x04, 0x05, 0x16, 0x1F, 0x50, 0x51, 0x52, 0x53, 0x54, 0x55, 0x56, 0x57,
+                       0x60, 0x70, 0xC6, 0xD6, 0xE6, 0xF6, 0xF7})
+        t[b] = report_not_emulated;
+
+    for (unsigned r = 0; r < 8; ++r) {
+        // 80-87, 88-8F: byte source memory by (R), (R+d8)
+        t[0x80 + r] = memory_form<execute_byte_source_memory_group, Addressing::plain>;
+        t[0x88 + r] = memory_form<execute_byte_source_memory_group, Addressing::displaced>;
+        // 90-97, 98-9F: word source memory by (R), (R+d8)
+        t[0x90 + r] = memory_form<execute_word_source_memory_group, Addressing::plain>;
+        t[0x98 + r] = memory_form<execute_word_source_memory_group, Addressing::displaced>;
+        // A0-A7, A8-AF: long source memory by (R), (R+d8)
+        t[0xA0 + r] = memory_form<execute_long_source_memory_group, Addressing::plain>;
+        t[0xA8 + r] = memory_form<execute_long_source_memory_group, Addressing::displaced>;
+        // B0-B7, B8-BF: destination memory by (R), (R+d8)
+        t[0xB0 + r] = memory_form<execute_destination_memory_group, Addressing::plain>;
+        t[0xB8 + r] = memory_form<execute_destination_memory_group, Addressing::displaced>;
+        // C8-CF, D8-DF, E8-EF: byte, word and long register
+        t[0xC8 + r] = register_form<execute_byte_register_group, RegisterSize::byte>;
+        t[0xD8 + r] = register_form<execute_word_register_group, RegisterSize::word>;
+        t[0xE8 + r] = register_form<execute_long_register_group, RegisterSize::long_size>;
+    }
+
+    // C0-C5, D0-D5, E0-E5, F0-F5: byte, word and long source memory and
+    // destination memory by (n), (nn), (nnn), the mode byte, (-R), (R+)
+    t[0xC0] = memory_form<execute_byte_source_memory_group, Addressing::absolute8>;
+    t[0xC1] = memory_form<execute_byte_source_memory_group, Addressing::absolute16>;
+    t[0xC2] = memory_form<execute_byte_source_memory_group, Addressing::absolute24>;
+    t[0xC3] = memory_form<execute_byte_source_memory_group, Addressing::indirect>;
+    t[0xC4] = memory_form<execute_byte_source_memory_group, Addressing::predecrement>;
+    t[0xC5] = memory_form<execute_byte_source_memory_group, Addressing::postincrement>;
+    t[0xD0] = memory_form<execute_word_source_memory_group, Addressing::absolute8>;
+    t[0xD1] = memory_form<execute_word_source_memory_group, Addressing::absolute16>;
+    t[0xD2] = memory_form<execute_word_source_memory_group, Addressing::absolute24>;
+    t[0xD3] = memory_form<execute_word_source_memory_group, Addressing::indirect>;
+    t[0xD4] = memory_form<execute_word_source_memory_group, Addressing::predecrement>;
+    t[0xD5] = memory_form<execute_word_source_memory_group, Addressing::postincrement>;
+    t[0xE0] = memory_form<execute_long_source_memory_group, Addressing::absolute8>;
+    t[0xE1] = memory_form<execute_long_source_memory_group, Addressing::absolute16>;
+    t[0xE2] = memory_form<execute_long_source_memory_group, Addressing::absolute24>;
+    t[0xE3] = memory_form<execute_long_source_memory_group, Addressing::indirect>;
+    t[0xE4] = memory_form<execute_long_source_memory_group, Addressing::predecrement>;
+    t[0xE5] = memory_form<execute_long_source_memory_group, Addressing::postincrement>;
+    t[0xF0] = memory_form<execute_destination_memory_group, Addressing::absolute8>;
+    t[0xF1] = memory_form<execute_destination_memory_group, Addressing::absolute16>;
+    t[0xF2] = memory_form<execute_destination_memory_group, Addressing::absolute24>;
+    t[0xF3] = memory_form<execute_destination_memory_group, Addressing::indirect>;
+    t[0xF4] = memory_form<execute_destination_memory_group, Addressing::predecrement>;
+    t[0xF5] = memory_form<execute_destination_memory_group, Addressing::postincrement>;
+
+    // C7, D7, E7: byte, word and long register by a full register code
+    t[0xC7] = register_code_form<execute_byte_register_group>;
+    t[0xD7] = register_code_form<execute_word_register_group>;
+    t[0xE7] = register_code_form<execute_long_register_group>;
+    return t;
+}();
+
 void execute_instruction() {
     decode.start_pc = cpu.pc;
     status_text[0] = '\0';
@@ -182,93 +254,5 @@ void execute_instruction() {
     decode.first_byte = mem_read8(cpu.pc);
     decode.predec_step = 0;
     decode.postinc_step = 0;
-
-    switch (decode.first_byte) {
-    // SWI 0 and SWI 2-7 are ignored.
-    case 0x00: case 0xF8: case 0xFA: case 0xFB: case 0xFC: case 0xFD: case 0xFE: case 0xFF:
-        cpu.pc += 1;
-        break;
-
-    // No meaning here: HALT, EX F,F', JR F, JRL F and the unused bytes.
-    case 0x01: case 0x04: case 0x05: case 0x16: case 0x1F:
-    case 0x50: case 0x51: case 0x52: case 0x53: case 0x54: case 0x55: case 0x56: case 0x57:
-    case 0x60: case 0x70: case 0xC6: case 0xD6: case 0xE6: case 0xF6: case 0xF7:
-        report_not_emulated();
-        break;
-
-    // 80-87, 88-8F, C0-C5: byte source memory by (R), (R+d8), (n), (nn), (nnn), the mode byte, (-R), (R+)
-    case 0x80: case 0x81: case 0x82: case 0x83: case 0x84: case 0x85: case 0x86: case 0x87:
-        memory_form<execute_byte_source_memory_group, Addressing::plain>();
-        break;
-    case 0x88: case 0x89: case 0x8A: case 0x8B: case 0x8C: case 0x8D: case 0x8E: case 0x8F:
-        memory_form<execute_byte_source_memory_group, Addressing::displaced>();
-        break;
-    case 0xC0: memory_form<execute_byte_source_memory_group, Addressing::absolute8>(); break;
-    case 0xC1: memory_form<execute_byte_source_memory_group, Addressing::absolute16>(); break;
-    case 0xC2: memory_form<execute_byte_source_memory_group, Addressing::absolute24>(); break;
-    case 0xC3: memory_form<execute_byte_source_memory_group, Addressing::indirect>(); break;
-    case 0xC4: memory_form<execute_byte_source_memory_group, Addressing::predecrement>(); break;
-    case 0xC5: memory_form<execute_byte_source_memory_group, Addressing::postincrement>(); break;
-
-    // 90-97, 98-9F, D0-D5: word source memory by (R), (R+d8), (n), (nn), (nnn), the mode byte, (-R), (R+)
-    case 0x90: case 0x91: case 0x92: case 0x93: case 0x94: case 0x95: case 0x96: case 0x97:
-        memory_form<execute_word_source_memory_group, Addressing::plain>();
-        break;
-    case 0x98: case 0x99: case 0x9A: case 0x9B: case 0x9C: case 0x9D: case 0x9E: case 0x9F:
-        memory_form<execute_word_source_memory_group, Addressing::displaced>();
-        break;
-    case 0xD0: memory_form<execute_word_source_memory_group, Addressing::absolute8>(); break;
-    case 0xD1: memory_form<execute_word_source_memory_group, Addressing::absolute16>(); break;
-    case 0xD2: memory_form<execute_word_source_memory_group, Addressing::absolute24>(); break;
-    case 0xD3: memory_form<execute_word_source_memory_group, Addressing::indirect>(); break;
-    case 0xD4: memory_form<execute_word_source_memory_group, Addressing::predecrement>(); break;
-    case 0xD5: memory_form<execute_word_source_memory_group, Addressing::postincrement>(); break;
-
-    // A0-A7, A8-AF, E0-E5: long source memory by (R), (R+d8), (n), (nn), (nnn), the mode byte, (-R), (R+)
-    case 0xA0: case 0xA1: case 0xA2: case 0xA3: case 0xA4: case 0xA5: case 0xA6: case 0xA7:
-        memory_form<execute_long_source_memory_group, Addressing::plain>();
-        break;
-    case 0xA8: case 0xA9: case 0xAA: case 0xAB: case 0xAC: case 0xAD: case 0xAE: case 0xAF:
-        memory_form<execute_long_source_memory_group, Addressing::displaced>();
-        break;
-    case 0xE0: memory_form<execute_long_source_memory_group, Addressing::absolute8>(); break;
-    case 0xE1: memory_form<execute_long_source_memory_group, Addressing::absolute16>(); break;
-    case 0xE2: memory_form<execute_long_source_memory_group, Addressing::absolute24>(); break;
-    case 0xE3: memory_form<execute_long_source_memory_group, Addressing::indirect>(); break;
-    case 0xE4: memory_form<execute_long_source_memory_group, Addressing::predecrement>(); break;
-    case 0xE5: memory_form<execute_long_source_memory_group, Addressing::postincrement>(); break;
-
-    // B0-B7, B8-BF, F0-F5: destination memory by (R), (R+d8), (n), (nn), (nnn), the mode byte, (-R), (R+)
-    case 0xB0: case 0xB1: case 0xB2: case 0xB3: case 0xB4: case 0xB5: case 0xB6: case 0xB7:
-        memory_form<execute_destination_memory_group, Addressing::plain>();
-        break;
-    case 0xB8: case 0xB9: case 0xBA: case 0xBB: case 0xBC: case 0xBD: case 0xBE: case 0xBF:
-        memory_form<execute_destination_memory_group, Addressing::displaced>();
-        break;
-    case 0xF0: memory_form<execute_destination_memory_group, Addressing::absolute8>(); break;
-    case 0xF1: memory_form<execute_destination_memory_group, Addressing::absolute16>(); break;
-    case 0xF2: memory_form<execute_destination_memory_group, Addressing::absolute24>(); break;
-    case 0xF3: memory_form<execute_destination_memory_group, Addressing::indirect>(); break;
-    case 0xF4: memory_form<execute_destination_memory_group, Addressing::predecrement>(); break;
-    case 0xF5: memory_form<execute_destination_memory_group, Addressing::postincrement>(); break;
-
-    // C7, C8-CF: byte register; D7, D8-DF: word register; E7, E8-EF: long register
-    case 0xC7: register_code_form<execute_byte_register_group>(); break;
-    case 0xC8: case 0xC9: case 0xCA: case 0xCB: case 0xCC: case 0xCD: case 0xCE: case 0xCF:
-        register_form<execute_byte_register_group, RegisterSize::byte>();
-        break;
-    case 0xD7: register_code_form<execute_word_register_group>(); break;
-    case 0xD8: case 0xD9: case 0xDA: case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF:
-        register_form<execute_word_register_group, RegisterSize::word>();
-        break;
-    case 0xE7: register_code_form<execute_long_register_group>(); break;
-    case 0xE8: case 0xE9: case 0xEA: case 0xEB: case 0xEC: case 0xED: case 0xEE: case 0xEF:
-        register_form<execute_long_register_group, RegisterSize::long_size>();
-        break;
-
-    // 02-1E, 20-4F, 58-5F, 61-6F, 71-7F, F9: first-byte instructions
-    default:
-        execute_first_byte_instruction();
-        break;
-    }
+    first_byte_handlers[decode.first_byte]();
 }

@@ -3,7 +3,12 @@
 // executes a first-byte instruction or hands over to a group executor.
 #pragma once
 
+#include <array>
 #include <cstdint>
+
+#include "core/machine.h"
+#include "core/profile_hooks.h"
+#include "timing/timing.h"
 
 struct DecodeContext {
     uint32_t start_pc;
@@ -20,7 +25,23 @@ struct DecodeContext {
 
 extern DecodeContext decode;
 
-void execute_instruction();
+// The code that each first byte goes to: its form, which decodes the
+// operand and hands over to the group executor, or the first-byte
+// instructions' executor (cpu/decode.cpp).
+using FirstByteHandler = void (*)();
+extern const std::array<FirstByteHandler, 256> first_byte_handlers;
+
+// Inline, so that the frame driver's loop runs it with no call of its own:
+// tick the clock, read the first byte, and jump through the table.
+inline void execute_instruction() {
+    decode.start_pc = cpu.pc;
+    status_text[0] = '\0';
+    if (!profile_hooks.owns_clock) scanline_tick();
+    decode.first_byte = mem_read8(cpu.pc);
+    decode.predec_step = 0;
+    decode.postinc_step = 0;
+    first_byte_handlers[decode.first_byte]();
+}
 
 // "> PC=%06lX | NOT EMULATED = %02X": PC back to the first byte, gate closed.
 void report_not_emulated();

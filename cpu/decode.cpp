@@ -179,11 +179,9 @@ template <void (*executor)(), RegisterSize size>
 // SWI 0 and SWI 2-7 are ignored.
 static void ignored_first_byte() { cpu.pc += 1; }
 
-// Where each first byte goes, as a table: one load and one jump take the
-// dispatcher into the form, with no further test of the byte.
-using FirstByteHandler = void (*)();
-
-static constexpr std::array<FirstByteHandler, 256> first_byte_handlers = [] {
+// One load and one jump take the dispatcher into the form of the first
+// byte, with no further test of the byte.
+constexpr std::array<FirstByteHandler, 256> first_byte_handlers = [] {
     std::array<FirstByteHandler, 256> t{};
     // 02-1E, 20-4F, 58-5F, 61-6F, 71-7F, F9: first-byte instructions
     t.fill(execute_first_byte_instruction);
@@ -246,13 +244,3 @@ static constexpr std::array<FirstByteHandler, 256> first_byte_handlers = [] {
     t[0xE7] = register_code_form<execute_long_register_group>;
     return t;
 }();
-
-void execute_instruction() {
-    decode.start_pc = cpu.pc;
-    status_text[0] = '\0';
-    if (!profile_hooks.owns_clock) scanline_tick();
-    decode.first_byte = mem_read8(cpu.pc);
-    decode.predec_step = 0;
-    decode.postinc_step = 0;
-    first_byte_handlers[decode.first_byte]();
-}

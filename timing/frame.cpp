@@ -91,15 +91,16 @@ static PassEnd run_pass() {
         execute_instruction();
         // A value the program writes to this I/O byte is gone before its next instruction.
         low_memory[cleared_io_byte] = 0;
+        // Two lines of the 198 need a look: the loop falls through the others.
         uint8_t line = low_memory[raster_register];
-        if (line == 0) {
+        if (line == 0) [[unlikely]] {
             uint32_t line_advances = tick_counter / ticks_per_line;
             if (watched || !cleared || cleared_in_line != line_advances) {
                 clear_priority_buffer();
                 cleared = true;
                 cleared_in_line = line_advances;
             }
-        } else if (line == vblank_line) {
+        } else if (line == vblank_line) [[unlikely]] {
             if (cpu.interrupts_enabled) deliver_vertical_blank();
             done = ++passes >= needed;
         }

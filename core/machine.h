@@ -124,15 +124,21 @@ inline Page* whole_page(Page* const* table, uint32_t address, uint32_t size) {
     return table[a >> bus_page_shift];
 }
 
+// The wider accesses that are not one step in a plain page, as their byte
+// accesses (core/memory.cpp). Out of line, so that the callers' fast paths
+// keep their registers for themselves.
+[[gnu::cold]] uint16_t mem_read16_bytes(uint32_t address);
+[[gnu::cold]] uint32_t mem_read32_bytes(uint32_t address);
+[[gnu::cold]] void mem_write16_bytes(uint32_t address, uint16_t value);
+[[gnu::cold]] void mem_write32_bytes(uint32_t address, uint32_t value);
+
 inline uint16_t mem_read16(uint32_t address) {
     if (const uint8_t* page = whole_page(bus_pages.read, address, 2)) [[likely]] {
         uint16_t v;
         std::memcpy(&v, page + (address & (bus_page_size - 1)), 2);
         return v;
     }
-    uint16_t lo = mem_read8(address);
-    uint16_t hi = mem_read8(address + 1);
-    return static_cast<uint16_t>(lo | (hi << 8));
+    return mem_read16_bytes(address);
 }
 
 inline uint32_t mem_read32(uint32_t address) {
@@ -141,9 +147,7 @@ inline uint32_t mem_read32(uint32_t address) {
         std::memcpy(&v, page + (address & (bus_page_size - 1)), 4);
         return v;
     }
-    uint32_t v = 0;
-    for (uint32_t i = 0; i < 4; ++i) v |= uint32_t(mem_read8(address + i)) << (8 * i);
-    return v;
+    return mem_read32_bytes(address);
 }
 
 inline void mem_write16(uint32_t address, uint16_t value) {
@@ -155,8 +159,7 @@ inline void mem_write16(uint32_t address, uint16_t value) {
         std::memcpy(bytes, &value, 2);
         return;
     }
-    mem_write8(address, static_cast<uint8_t>(value));
-    mem_write8(address + 1, static_cast<uint8_t>(value >> 8));
+    mem_write16_bytes(address, value);
 }
 
 inline void mem_write32(uint32_t address, uint32_t value) {
@@ -168,7 +171,7 @@ inline void mem_write32(uint32_t address, uint32_t value) {
         std::memcpy(bytes, &value, 4);
         return;
     }
-    for (uint32_t i = 0; i < 4; ++i) mem_write8(address + i, static_cast<uint8_t>(value >> (8 * i)));
+    mem_write32_bytes(address, value);
 }
 
 // ------------------------------------------------------------- registers
@@ -203,13 +206,14 @@ inline uint16_t fetch16() {
 
 // Three bytes, low first: the 32-bit read where the fourth byte is in the
 // same plain page (it is read but not used, and a plain read has no effect).
+[[gnu::cold]] uint32_t mem_read24_bytes(uint32_t address);
+
 inline uint32_t fetch24() {
     uint32_t v;
     if (whole_page(bus_pages.read, cpu.pc + 1, 4)) [[likely]] {
         v = mem_read32(cpu.pc + 1) & 0xFFFFFF;
     } else {
-        v = mem_read8(cpu.pc + 1) | (uint32_t(mem_read8(cpu.pc + 2)) << 8) |
-            (uint32_t(mem_read8(cpu.pc + 3)) << 16);
+        v = mem_read24_bytes(cpu.pc + 1);
     }
     cpu.pc += 3;
     return v;

@@ -72,6 +72,33 @@ void build_bus_pages() {
     }
 }
 
+uint16_t mem_read16_bytes(uint32_t address) {
+    uint16_t lo = mem_read8(address);
+    uint16_t hi = mem_read8(address + 1);
+    return static_cast<uint16_t>(lo | (hi << 8));
+}
+
+uint32_t mem_read24_bytes(uint32_t address) {
+    uint32_t v = mem_read8(address);
+    v |= uint32_t(mem_read8(address + 1)) << 8;
+    return v | uint32_t(mem_read8(address + 2)) << 16;
+}
+
+uint32_t mem_read32_bytes(uint32_t address) {
+    uint32_t v = 0;
+    for (uint32_t i = 0; i < 4; ++i) v |= uint32_t(mem_read8(address + i)) << (8 * i);
+    return v;
+}
+
+void mem_write16_bytes(uint32_t address, uint16_t value) {
+    mem_write8(address, static_cast<uint8_t>(value));
+    mem_write8(address + 1, static_cast<uint8_t>(value >> 8));
+}
+
+void mem_write32_bytes(uint32_t address, uint32_t value) {
+    for (uint32_t i = 0; i < 4; ++i) mem_write8(address + i, static_cast<uint8_t>(value >> (8 * i)));
+}
+
 uint8_t design_read_slow(uint32_t a) {
     if (a == joypad_address) {
         ++bus_counts.volatile_reads;

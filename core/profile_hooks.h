@@ -24,8 +24,10 @@ struct ProfileHooks {
     void (*load_control)(uint8_t code, uint32_t value, unsigned size);
     // After start_cartridge has set up the start state.
     void (*start)();
-    // True while the profile's own clock runs: execute_instruction then
-    // leaves the instruction-counting scanline clock alone.
+    // True while the profile's own clock runs, which its run_frame drives:
+    // execute_instruction then leaves the instruction-counting scanline
+    // clock alone. The frame driver's loop, which such a profile replaces,
+    // ticks it without a look at this flag.
     bool owns_clock;
 };
 

@@ -31,16 +31,22 @@ extern DecodeContext decode;
 using FirstByteHandler = void (*)();
 extern const std::array<FirstByteHandler, 256> first_byte_handlers;
 
-// Inline, so that the frame driver's loop runs it with no call of its own:
-// tick the clock, read the first byte, and jump through the table.
-inline void execute_instruction() {
+// The instruction at PC after its tick of the clock: read the first byte
+// and jump through the table. Inline, so that the frame driver's loop runs
+// it with no call of its own.
+inline void execute_ticked_instruction() {
     decode.start_pc = cpu.pc;
     status_text[0] = '\0';
-    if (!profile_hooks.owns_clock) scanline_tick();
     decode.first_byte = mem_read8(cpu.pc);
     decode.predec_step = 0;
     decode.postinc_step = 0;
     first_byte_handlers[decode.first_byte]();
+}
+
+// One instruction with its tick, unless a profile keeps its own clock.
+inline void execute_instruction() {
+    if (!profile_hooks.owns_clock) scanline_tick();
+    execute_ticked_instruction();
 }
 
 // "> PC=%06lX | NOT EMULATED = %02X": PC back to the first byte, gate closed.

@@ -88,7 +88,10 @@ static PassEnd run_pass() {
         if constexpr (watched) {
             if (before_instruction_hook) before_instruction_hook();
         }
-        execute_instruction();
+        // The frame driver runs the default profile's clock: a profile with
+        // a clock of its own replaces run_frame.
+        scanline_tick();
+        execute_ticked_instruction();
         // A value the program writes to this I/O byte is gone before its next instruction.
         low_memory[cleared_io_byte] = 0;
         // Two lines of the 198 need a look: the loop falls through the others.

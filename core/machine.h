@@ -115,6 +115,28 @@ inline void mem_write8(uint32_t address, uint8_t value) {
     bus_write_slow(a, value);
 }
 
+// The plain read page of the last instruction byte read through it, for
+// the next: most instructions start in the page of the one before, and a
+// byte read through it needs no look-up in the table that hangs on PC, so
+// that the jump on a first (or operation) byte waits for that byte alone.
+// Its table entry is read back at every use, so a page the table no longer
+// names (a profile's routing, a new allocation) is never read through it;
+// the byte read is the one mem_read8 reads.
+struct CodePage {
+    uint32_t base;                 // address of the page's first byte
+    const uint8_t* const* entry;   // its entry in bus_pages.read
+    const uint8_t* bytes;          // the entry when the page was taken
+};
+extern CodePage code_page;
+
+uint8_t read_code_byte_elsewhere(uint32_t address);
+
+inline uint8_t read_code_byte(uint32_t address) {
+    uint32_t offset = address - code_page.base;
+    if (offset < bus_page_size && *code_page.entry == code_page.bytes) [[likely]] return code_page.bytes[offset];
+    return read_code_byte_elsewhere(address);
+}
+
 // The page of an access of `size` bytes at `address` when it is plain and
 // the access stays inside it, else null.
 template <class Page>

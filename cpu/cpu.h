@@ -37,7 +37,7 @@ extern const std::array<FirstByteHandler, 256> first_byte_handlers;
 inline void execute_ticked_instruction() {
     decode.start_pc = cpu.pc;
     status_text[0] = '\0';
-    decode.first_byte = mem_read8(cpu.pc);
+    decode.first_byte = read_code_byte(cpu.pc);
     decode.predec_step = 0;
     decode.postinc_step = 0;
     first_byte_handlers[decode.first_byte]();

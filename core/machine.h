@@ -217,7 +217,7 @@ extern CpuState cpu;
 // Fetches read the bytes after PC and leave PC on the last byte read.
 inline uint8_t fetch8() {
     cpu.pc += 1;
-    return mem_read8(cpu.pc);
+    return read_code_byte(cpu.pc);
 }
 
 inline uint16_t fetch16() {

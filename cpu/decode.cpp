@@ -1,12 +1,12 @@
-// The instruction cycle: tick the clock, read the first byte, decode the
-// register or memory operand it names, and hand over to the executor.
+// The forms of the first bytes: decode the register or memory operand a
+// first byte names and hand over to the executor; and the table of them
+// that the instruction cycle (cpu/cpu.h) jumps through.
 #include <array>
 #include <cstdio>
 
 #include "core/machine.h"
 #include "core/profile_hooks.h"
 #include "cpu/cpu.h"
-#include "timing/timing.h"
 
 DecodeContext decode;
 

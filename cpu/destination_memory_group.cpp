@@ -6,7 +6,6 @@
 #include "core/machine.h"
 #include "cpu/cpu.h"
 #include "cpu/alu.h"
-#include "cpu/bus_calls.h"
 #include "cpu/flags.h"
 
 // Registers named by the low three bits of the operation byte, current bank.
@@ -65,8 +64,8 @@ static bool execute_row(uint8_t op) {
     }
     // 02: LDW (mem),nn
     case 0x02: {
-        uint16_t nn = fetch_word();
-        write_word(mem(), nn);
+        uint16_t nn = fetch16();
+        mem_write16(mem(), nn);
         return true;
     }
     // 04: POP (mem)
@@ -77,20 +76,20 @@ static bool execute_row(uint8_t op) {
     }
     // 06: POPW (mem)
     case 0x06: {
-        uint16_t v = pop_word();
-        write_word(mem(), v);
+        uint16_t v = pop16();
+        mem_write16(mem(), v);
         return true;
     }
     // 14: LD (mem),(nn)
     case 0x14: {
-        uint8_t v = mem_read8(fetch_word());
+        uint8_t v = mem_read8(fetch16());
         mem_write8(mem(), v);
         return true;
     }
     // 16: LDW (mem),(nn)
     case 0x16: {
-        uint16_t v = read_word(fetch_word());
-        write_word(mem(), v);
+        uint16_t v = mem_read16(fetch16());
+        mem_write16(mem(), v);
         return true;
     }
     // 20-27: LDA R,mem
@@ -116,11 +115,11 @@ static bool execute_row(uint8_t op) {
         return true;
     // 50-57: LDW (mem),R
     case 0x50: case 0x51: case 0x52: case 0x53: case 0x54: case 0x55: case 0x56: case 0x57:
-        write_word(mem(), reg16(op));
+        mem_write16(mem(), reg16(op));
         return true;
     // 60-67: LDL (mem),XR
     case 0x60: case 0x61: case 0x62: case 0x63: case 0x64: case 0x65: case 0x66: case 0x67:
-        write_long(mem(), reg32(op));
+        mem_write32(mem(), reg32(op));
         return true;
     // 80-87: ANDCF b,(mem)
     case 0x80: case 0x81: case 0x82: case 0x83: case 0x84: case 0x85: case 0x86: case 0x87:
@@ -167,14 +166,14 @@ static bool execute_row(uint8_t op) {
     case 0xE8: case 0xE9: case 0xEA: case 0xEB: case 0xEC: case 0xED: case 0xEE: case 0xEF:
         if (!condition_holds(op & 0x0F, flags())) return true;
         bios_call(mem());
-        push_long(cpu.pc + 1);
+        push32(cpu.pc + 1);
         cpu.pc = mem();
         return false;
     // F0-FF: RET cc (the address is decoded but not used)
     case 0xF0: case 0xF1: case 0xF2: case 0xF3: case 0xF4: case 0xF5: case 0xF6: case 0xF7:
     case 0xF8: case 0xF9: case 0xFA: case 0xFB: case 0xFC: case 0xFD: case 0xFE: case 0xFF:
         if (!condition_holds(op & 0x0F, flags())) return true;
-        cpu.pc = pop_long();
+        cpu.pc = pop32();
         return false;
     // Not emulated: 01, 03, 05, 07-13, 15, 17-1F, 28-2A (ANDCF/ORCF/XORCF A),
     // 2D-2F, 38-3F, 48-4F, 58-5F, 68-7F, 90-97 (XORCF b), A8-AF (TSET b).

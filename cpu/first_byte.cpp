@@ -4,7 +4,6 @@
 // first byte at entry; each row moves it onto the next instruction or sets it.
 #include "bios/bios.h"
 #include "core/machine.h"
-#include "cpu/bus_calls.h"
 #include "cpu/cpu.h"
 #include "cpu/flags.h"
 
@@ -72,7 +71,7 @@ uint8_t first_byte() { return decode.first_byte; }
 [[gnu::noinline]] void call(uint32_t target) {
     bios_call(target);
     cpu.pc += 1;
-    push_long(cpu.pc);
+    push32(cpu.pc);
     cpu.pc = target;
 }
 
@@ -109,10 +108,10 @@ void jump_relative(uint32_t displacement) {
 void execute_first_byte_instruction() {
     switch (decode.first_byte) {
     // 02: PUSH SR
-    case 0x02: push_word(cpu.sr); cpu.pc += 1; break;
+    case 0x02: push16(cpu.sr); cpu.pc += 1; break;
     // 03: POP SR
     case 0x03: {
-        uint16_t value = pop_word();
+        uint16_t value = pop16();
         cpu.pc += 1;
         load_sr(value);
         break;
@@ -121,8 +120,8 @@ void execute_first_byte_instruction() {
     case 0x06: set_interrupt_mask(fetch8()); cpu.pc += 1; break;
     // 07: RETI
     case 0x07: {
-        cpu.pc = pop_long();
-        load_sr(pop_word());
+        cpu.pc = pop32();
+        load_sr(pop16());
         break;
     }
     // 08: LD (n),n
@@ -132,12 +131,12 @@ void execute_first_byte_instruction() {
     // 0A: LDW (n),nn
     case 0x0A: load_direct_word(); cpu.pc += 1; break;
     // 0B: PUSHW nn
-    case 0x0B: push_word(fetch_word()); cpu.pc += 1; break;
+    case 0x0B: push16(fetch16()); cpu.pc += 1; break;
     // 0C: INCF, 0D: DECF (the bank wraps between 3 and 0)
     case 0x0C: select_bank(current_bank() == last_bank ? 0 : current_bank() + 1); cpu.pc += 1; break;
     case 0x0D: select_bank(current_bank() == 0 ? last_bank : current_bank() - 1); cpu.pc += 1; break;
     // 0E: RET
-    case 0x0E: cpu.pc = pop_long(); break;
+    case 0x0E: cpu.pc = pop32(); break;
     // 0F: RETD dd
     case 0x0F: return_and_deallocate(); break;
     // 10-13: RCF, SCF, CCF, ZCF
@@ -154,14 +153,14 @@ void execute_first_byte_instruction() {
     case 0x18: push8(flags()); cpu.pc += 1; break;
     case 0x19: set_flags(pop8()); cpu.pc += 1; break;
     // 1A: JP nn, 1B: JP nnn
-    case 0x1A: cpu.pc = fetch_word(); break;
-    case 0x1B: cpu.pc = fetch_address(); break;
+    case 0x1A: cpu.pc = fetch16(); break;
+    case 0x1B: cpu.pc = fetch24(); break;
     // 1C: CALL nn, 1D: CALL nnn
-    case 0x1C: call(fetch_word()); break;
-    case 0x1D: call(fetch_address()); break;
+    case 0x1C: call(fetch16()); break;
+    case 0x1D: call(fetch24()); break;
     // 1E: CALR dd
     case 0x1E: {
-        uint32_t dd = sign_extend16(fetch_word());
+        uint32_t dd = sign_extend16(fetch16());
         call(cpu.pc + 1 + dd);
         break;
     }
@@ -173,34 +172,34 @@ void execute_first_byte_instruction() {
         break;
     // 28-2F: PUSH rr (PUSH SP pushes SP as it was before the push)
     case 0x28: case 0x29: case 0x2A: case 0x2B: case 0x2C: case 0x2D: case 0x2E: case 0x2F:
-        push_word(static_cast<uint16_t>(reg32()));
+        push16(static_cast<uint16_t>(reg32()));
         cpu.pc += 1;
         break;
     // 30-37: LD rr,nn (the high half stays)
     case 0x30: case 0x31: case 0x32: case 0x33: case 0x34: case 0x35: case 0x36: case 0x37:
-        set_low16(reg32(), fetch_word());
+        set_low16(reg32(), fetch16());
         cpu.pc += 1;
         break;
     // 38-3F: PUSH xrr
     case 0x38: case 0x39: case 0x3A: case 0x3B: case 0x3C: case 0x3D: case 0x3E: case 0x3F:
-        push_long(reg32());
+        push32(reg32());
         cpu.pc += 1;
         break;
     // 40-47: LD xrr,nnnn
     case 0x40: case 0x41: case 0x42: case 0x43: case 0x44: case 0x45: case 0x46: case 0x47:
-        reg32() = fetch_long();
+        reg32() = fetch32();
         cpu.pc += 1;
         break;
     // 48-4F: POP rr (POP SP: the pop raises XSP first, then SP is replaced)
     case 0x48: case 0x49: case 0x4A: case 0x4B: case 0x4C: case 0x4D: case 0x4E: case 0x4F: {
-        uint16_t value = pop_word();
+        uint16_t value = pop16();
         set_low16(reg32(), value);
         cpu.pc += 1;
         break;
     }
     // 58-5F: POP xrr
     case 0x58: case 0x59: case 0x5A: case 0x5B: case 0x5C: case 0x5D: case 0x5E: case 0x5F: {
-        uint32_t value = pop_long();
+        uint32_t value = pop32();
         reg32() = value;
         cpu.pc += 1;
         break;
@@ -214,7 +213,7 @@ void execute_first_byte_instruction() {
     // 71-7F: JRL cc,dd
     case 0x71: case 0x72: case 0x73: case 0x74: case 0x75: case 0x76: case 0x77: case 0x78:
     case 0x79: case 0x7A: case 0x7B: case 0x7C: case 0x7D: case 0x7E: case 0x7F:
-        jump_relative(sign_extend16(fetch_word()));
+        jump_relative(sign_extend16(fetch16()));
         break;
 
     // F9: SWI 1. The service number in RW3 (bank 3 whatever the current

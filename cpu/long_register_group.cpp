@@ -5,7 +5,6 @@
 #include "core/machine.h"
 #include "core/profile_hooks.h"
 #include "cpu/alu.h"
-#include "cpu/bus_calls.h"
 #include "cpu/cpu.h"
 #include "cpu/flags.h"
 
@@ -34,10 +33,10 @@ void execute_long_register_group() {
     uint8_t op = decode.op_byte = mem_read8(cpu.pc);
     switch (op) {
     // 03: LD r,#
-    case 0x03: reg() = fetch_long(); break;
+    case 0x03: reg() = fetch32(); break;
     // 04-05: PUSH r, POP r
-    case 0x04: push_long(reg()); break;
-    case 0x05: reg() = pop_long(); break;
+    case 0x04: push32(reg()); break;
+    case 0x05: reg() = pop32(); break;
     // 12-13: EXTZ r, EXTS r
     case 0x12: reg() &= 0xFFFF; break;
     case 0x13: reg() = static_cast<uint32_t>(int32_t(static_cast<int16_t>(reg()))); break;
@@ -91,14 +90,14 @@ void execute_long_register_group() {
         field(op) = alu_and(field(op), reg());
         break;
     // C8-CF: ADD, ADC, SUB, SBC, AND, XOR, OR, CP r,#
-    case 0xC8: reg() = alu_add(reg(), fetch_long()); break;
-    case 0xC9: reg() = alu_adc(reg(), fetch_long()); break;
-    case 0xCA: reg() = alu_sub(reg(), fetch_long()); break;
-    case 0xCB: reg() = alu_sbc(reg(), fetch_long()); break;
-    case 0xCC: reg() = alu_and(reg(), fetch_long()); break;
-    case 0xCD: reg() = alu_xor(reg(), fetch_long()); break;
-    case 0xCE: reg() = alu_or(reg(), fetch_long()); break;
-    case 0xCF: alu_sub(reg(), fetch_long()); break;
+    case 0xC8: reg() = alu_add(reg(), fetch32()); break;
+    case 0xC9: reg() = alu_adc(reg(), fetch32()); break;
+    case 0xCA: reg() = alu_sub(reg(), fetch32()); break;
+    case 0xCB: reg() = alu_sbc(reg(), fetch32()); break;
+    case 0xCC: reg() = alu_and(reg(), fetch32()); break;
+    case 0xCD: reg() = alu_xor(reg(), fetch32()); break;
+    case 0xCE: reg() = alu_or(reg(), fetch32()); break;
+    case 0xCF: alu_sub(reg(), fetch32()); break;
     // D0-D7: XOR R,r
     case 0xD0: case 0xD1: case 0xD2: case 0xD3: case 0xD4: case 0xD5: case 0xD6: case 0xD7:
         field(op) = alu_xor(field(op), reg());

@@ -17,7 +17,6 @@
 
 #include "core/machine.h"
 #include "cpu/alu.h"
-#include "cpu/bus_calls.h"
 #include "cpu/cpu.h"
 #include "cpu/flags.h"
 #include "timing/timing.h"
@@ -37,22 +36,22 @@ inline uint32_t operand_address() { return decode.effective_address; }
 template <class T>
 T read_operand(uint32_t address) {
     if constexpr (sizeof(T) == 1) return mem_read8(address);
-    else if constexpr (sizeof(T) == 2) return read_word(address);
-    else return read_long(address);
+    else if constexpr (sizeof(T) == 2) return mem_read16(address);
+    else return mem_read32(address);
 }
 
 template <class T>
 void write_operand(uint32_t address, T v) {
     if constexpr (sizeof(T) == 1) mem_write8(address, v);
-    else if constexpr (sizeof(T) == 2) write_word(address, v);
-    else write_long(address, v);
+    else if constexpr (sizeof(T) == 2) mem_write16(address, v);
+    else mem_write32(address, v);
 }
 
 template <class T>
 T fetch_immediate() {
     static_assert(sizeof(T) <= 2, "no long immediates in the source-memory groups");
     if constexpr (sizeof(T) == 1) return fetch8();
-    else return fetch_word();
+    else return fetch16();
 }
 
 // The register of the field: W..L for bytes, WA..SP (the low half of
@@ -149,7 +148,7 @@ template <class T>
 // line: the target outlives the read).
 template <class T>
 [[gnu::noinline]] void copy_to_address() {
-    uint16_t target = fetch_word();
+    uint16_t target = fetch16();
     write_operand(target, read_operand<T>(operand_address()));
 }
 

@@ -9,7 +9,6 @@
 #include "core/machine.h"
 #include "core/profile_hooks.h"
 #include "cpu/alu.h"
-#include "cpu/bus_calls.h"
 #include "cpu/cpu.h"
 #include "cpu/flags.h"
 
@@ -81,7 +80,7 @@ static void set_reg(uint16_t v) { store16(decode.reg16_ref, v); }
 
 // 08-0B: MUL, MULS, DIV, DIVS rr,#
 [[gnu::noinline]] static void multiply_divide_immediate(uint8_t op) {
-    uint16_t n = fetch_word();
+    uint16_t n = fetch16();
     uint32_t& rr = immediate_register();
     switch (op) {
     case 0x08: rr = alu_mul(reg(), n); break;
@@ -106,10 +105,10 @@ void execute_word_register_group() {
     uint8_t op = decode.op_byte = mem_read8(cpu.pc);
     switch (op) {
     // 03: LD r,#
-    case 0x03: set_reg(fetch_word()); break;
+    case 0x03: set_reg(fetch16()); break;
     // 04-05: PUSH r, POP r
-    case 0x04: push_word(reg()); break;
-    case 0x05: set_reg(pop_word()); break;
+    case 0x04: push16(reg()); break;
+    case 0x05: set_reg(pop16()); break;
     // 06-07: CPL r, NEG r
     case 0x06: set_reg(alu_cpl(reg())); break;
     case 0x07: set_reg(alu_neg(reg())); break;
@@ -155,13 +154,13 @@ void execute_word_register_group() {
     case 0x32: { unsigned n = fetch8(); set_reg(toggle_bit(reg(), n)); break; }
     case 0x33: { unsigned n = fetch8(); set_flags(bit_test_rule(reg(), n, flags())); break; }
     // 38-3A: MINC1, MINC2, MINC4 #,r
-    case 0x38: { uint16_t w = fetch_word(); set_reg(modulo_increment(reg(), w, 1)); break; }
-    case 0x39: { uint16_t w = fetch_word(); set_reg(modulo_increment(reg(), w, 2)); break; }
-    case 0x3A: { uint16_t w = fetch_word(); set_reg(modulo_increment(reg(), w, 4)); break; }
+    case 0x38: { uint16_t w = fetch16(); set_reg(modulo_increment(reg(), w, 1)); break; }
+    case 0x39: { uint16_t w = fetch16(); set_reg(modulo_increment(reg(), w, 2)); break; }
+    case 0x3A: { uint16_t w = fetch16(); set_reg(modulo_increment(reg(), w, 4)); break; }
     // 3C-3E: MDEC1, MDEC2, MDEC4 #,r
-    case 0x3C: { uint16_t w = fetch_word(); set_reg(modulo_decrement(reg(), w, 1)); break; }
-    case 0x3D: { uint16_t w = fetch_word(); set_reg(modulo_decrement(reg(), w, 2)); break; }
-    case 0x3E: { uint16_t w = fetch_word(); set_reg(modulo_decrement(reg(), w, 4)); break; }
+    case 0x3C: { uint16_t w = fetch16(); set_reg(modulo_decrement(reg(), w, 1)); break; }
+    case 0x3D: { uint16_t w = fetch16(); set_reg(modulo_decrement(reg(), w, 2)); break; }
+    case 0x3E: { uint16_t w = fetch16(); set_reg(modulo_decrement(reg(), w, 4)); break; }
     // 40-47: MUL RR,r
     case 0x40: case 0x41: case 0x42: case 0x43: case 0x44: case 0x45: case 0x46: case 0x47:
         field(op) = alu_mul(low_word(field(op)), reg());
@@ -231,14 +230,14 @@ void execute_word_register_group() {
         set_low_word(field(op), alu_and(low_word(field(op)), reg()));
         break;
     // C8-CF: ADD, ADC, SUB, SBC, AND, XOR, OR, CP r,#
-    case 0xC8: set_reg(alu_add(reg(), fetch_word())); break;
-    case 0xC9: set_reg(alu_adc(reg(), fetch_word())); break;
-    case 0xCA: set_reg(alu_sub(reg(), fetch_word())); break;
-    case 0xCB: set_reg(alu_sbc(reg(), fetch_word())); break;
-    case 0xCC: set_reg(alu_and(reg(), fetch_word())); break;
-    case 0xCD: set_reg(alu_xor(reg(), fetch_word())); break;
-    case 0xCE: set_reg(alu_or(reg(), fetch_word())); break;
-    case 0xCF: alu_sub(reg(), fetch_word()); break;
+    case 0xC8: set_reg(alu_add(reg(), fetch16())); break;
+    case 0xC9: set_reg(alu_adc(reg(), fetch16())); break;
+    case 0xCA: set_reg(alu_sub(reg(), fetch16())); break;
+    case 0xCB: set_reg(alu_sbc(reg(), fetch16())); break;
+    case 0xCC: set_reg(alu_and(reg(), fetch16())); break;
+    case 0xCD: set_reg(alu_xor(reg(), fetch16())); break;
+    case 0xCE: set_reg(alu_or(reg(), fetch16())); break;
+    case 0xCF: alu_sub(reg(), fetch16()); break;
     // D0-D7: XOR R,r
     case 0xD0: case 0xD1: case 0xD2: case 0xD3: case 0xD4: case 0xD5: case 0xD6: case 0xD7:
         set_low_word(field(op), alu_xor(low_word(field(op)), reg()));

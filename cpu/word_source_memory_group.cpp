@@ -12,7 +12,7 @@
 static bool execute_row(uint8_t op) {
     switch (op) {
     // 04: PUSH (mem)
-    case 0x04: push_word(read_word(operand_address())); return true;
+    case 0x04: push16(mem_read16(operand_address())); return true;
     // 10-11: LDIW, LDIRW; 13: LDDRW
     case 0x10: return transfer_once<uint16_t>();
     case 0x11: return transfer_repeated<uint16_t>(false);

@@ -66,6 +66,14 @@ static void deliver_vertical_blank() {
 // hook may compose a picture (which draws sprites into the buffer) between
 // two of them.
 //
+// Nor does the plain pass write the zeros of a clear at once: the line
+// drawing after it rewrites each row it reaches whole (all 256 bytes) and
+// reads only the row it is drawing, so a row's zeros are needed only if no
+// drawing reaches the row before the pass ends. The pass defers the clear
+// and at its end zeroes just the rows not drawn since (after a whole frame
+// rows 151-255; row 151 is drawn only when the raster leaves it, after the
+// end), leaving every byte as the immediate clear would.
+//
 // The plain pass also moves the clock over the repetitions of an idle loop
 // (timing/idle_loop.h); the watched one runs every instruction, since its
 // hooks see each of them.
@@ -99,7 +107,11 @@ static PassEnd run_pass() {
         if (line == 0) [[unlikely]] {
             uint32_t line_advances = tick_counter / ticks_per_line;
             if (watched || !cleared || cleared_in_line != line_advances) {
-                clear_priority_buffer();
+                if constexpr (watched) {
+                    clear_priority_buffer();
+                } else {
+                    defer_priority_clear();
+                }
                 cleared = true;
                 cleared_in_line = line_advances;
             }
@@ -121,6 +133,7 @@ static PassEnd run_pass() {
             if (after_step_hook) after_step_hook();
         }
     }
+    if constexpr (!watched) finish_priority_clear();
     ++frame_counter;
     return end;
 }

@@ -1,5 +1,8 @@
 // The indexed picture and its priority buffer, 256 rows of 256 bytes each,
 // and the window fill that paints everything outside the window rectangle.
+#include <algorithm>
+#include <bit>
+#include <iterator>
 #include <cstring>
 #include <new>
 
@@ -27,6 +30,33 @@ void free_frame_buffers() {
 }
 
 void clear_priority_buffer() { std::memset(priority_buffer, 0, frame_buffer_size); }
+
+// Bit y % 64 of word y / 64 for row y; none outside a plain pass.
+uint64_t priority_rows_owed[4] = {};
+constexpr unsigned priority_rows = frame_buffer_size / line_pitch;
+
+void defer_priority_clear() { std::fill(std::begin(priority_rows_owed), std::end(priority_rows_owed), ~uint64_t{0}); }
+
+// The first row from y on whose owed bit is `owed`, or priority_rows.
+static unsigned next_row(unsigned y, bool owed) {
+    while (y < priority_rows) {
+        uint64_t word = owed ? priority_rows_owed[y / 64] : ~priority_rows_owed[y / 64];
+        word >>= y % 64;
+        if (word != 0) return y + static_cast<unsigned>(std::countr_zero(word));
+        y = (y / 64 + 1) * 64;
+    }
+    return priority_rows;
+}
+
+// One memset per run of owed rows (after a whole frame, rows 151-255).
+void finish_priority_clear() {
+    for (unsigned y = next_row(0, true); y < priority_rows;) {
+        unsigned end = next_row(y, false);
+        std::memset(priority_buffer + y * line_pitch, 0, (end - y) * line_pitch);
+        y = next_row(end, true);
+    }
+    std::fill(std::begin(priority_rows_owed), std::end(priority_rows_owed), uint64_t{0});
+}
 
 // Columns [from, to) of row y. Row and columns stay below 256, inside the
 // 256-byte row.

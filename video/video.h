@@ -49,6 +49,16 @@ bool alloc_frame_buffers();
 void clear_frame_buffer();
 void free_frame_buffers();
 void clear_priority_buffer();
+// The plain frame driver's clear at line 0, in two steps: the rows a line
+// drawing rewrites whole before anything reads them need no clear of their
+// own, so defer_priority_clear only notes every row as owed a clear,
+// priority_row_drawn drops a row the clock has just drawn, and
+// finish_priority_clear zeroes the rows still owed (before anything but the
+// line drawing can read the buffer).
+extern uint64_t priority_rows_owed[4];
+void defer_priority_clear();
+inline void priority_row_drawn(unsigned y) { priority_rows_owed[y / 64] &= ~(uint64_t{1} << (y % 64)); }
+void finish_priority_clear();
 void fill_outside_window();
 // Row y (below 152) of the window fill.
 void fill_outside_window_row(unsigned y);

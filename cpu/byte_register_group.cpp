@@ -87,7 +87,7 @@ static uint8_t& reg() { return *decode.reg8_ref; }
 static uint8_t& field(uint8_t op) { return *maps.r8_map[op & 7]; }
 
 void execute_byte_register_group() {
-    uint8_t op = decode.op_byte = mem_read8(cpu.pc);
+    uint8_t op = decode.op_byte = read_code_byte(cpu.pc);
     switch (op) {
     // 03: LD r,#
     case 0x03: reg() = fetch8(); break;

@@ -115,7 +115,7 @@ static bool execute_row(uint8_t op) {
 
 void execute_byte_source_memory_group() {
     apply_predecrement();
-    decode.op_byte = mem_read8(cpu.pc);
+    decode.op_byte = read_code_byte(cpu.pc);
     if (execute_row(decode.op_byte)) cpu.pc += 1;
     apply_postincrement();
 }

@@ -102,7 +102,7 @@ static void set_reg(uint16_t v) { store16(decode.reg16_ref, v); }
 static uint32_t& field(uint8_t op) { return *maps.r32_map[op & 7]; }
 
 void execute_word_register_group() {
-    uint8_t op = decode.op_byte = mem_read8(cpu.pc);
+    uint8_t op = decode.op_byte = read_code_byte(cpu.pc);
     switch (op) {
     // 03: LD r,#
     case 0x03: set_reg(fetch16()); break;

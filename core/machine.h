@@ -46,8 +46,8 @@ void free_memory();
 // whatever a profile routes there. build_bus_pages derives the table from
 // the three arrays; it runs after every allocation and holds no state of
 // its own. A profile that wants other routing clears the entries of its
-// pages after it and installs its own slow handlers, so that the plain
-// pages keep their one-look-up path.
+// pages after it, forgets the code page (below) and installs its own slow
+// handlers, so that the plain pages keep their one-look-up path.
 constexpr unsigned bus_page_shift = 8;
 constexpr uint32_t bus_page_size = 1u << bus_page_shift;
 constexpr uint32_t bus_page_count = (address_mask + 1) >> bus_page_shift;
@@ -119,21 +119,24 @@ inline void mem_write8(uint32_t address, uint8_t value) {
 // the next: most instructions start in the page of the one before, and a
 // byte read through it needs no look-up in the table that hangs on PC, so
 // that the jump on a first (or operation) byte waits for that byte alone.
-// Its table entry is read back at every use, so a page the table no longer
-// names (a profile's routing, a new allocation) is never read through it;
-// the byte read is the one mem_read8 reads.
+// Every change of the table forgets it (forget_code_page, run by
+// build_bus_pages and by whatever clears entries after it), so a page the
+// table no longer names (a profile's routing, a new allocation) is never
+// read through it, and the byte read is the one mem_read8 reads.
 struct CodePage {
-    uint32_t base;                 // address of the page's first byte
-    const uint8_t* const* entry;   // its entry in bus_pages.read
-    const uint8_t* bytes;          // the entry when the page was taken
+    uint64_t base;          // address of the page's first byte
+    const uint8_t* bytes;   // its entry in bus_pages.read
 };
+// The base of no page: no 32-bit address lies in the 256 bytes above it.
+constexpr uint64_t no_code_page = uint64_t{1} << 32;
 extern CodePage code_page;
 
+void forget_code_page();
 uint8_t read_code_byte_elsewhere(uint32_t address);
 
 inline uint8_t read_code_byte(uint32_t address) {
-    uint32_t offset = address - code_page.base;
-    if (offset < bus_page_size && *code_page.entry == code_page.bytes) [[likely]] return code_page.bytes[offset];
+    uint64_t offset = uint64_t{address} - code_page.base;
+    if (offset < bus_page_size) [[likely]] return code_page.bytes[offset];
     return read_code_byte_elsewhere(address);
 }
 

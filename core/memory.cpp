@@ -70,20 +70,19 @@ void build_bus_pages() {
         bus_pages.read[page] = read;
         bus_pages.write[page] = write;
     }
+    forget_code_page();
 }
 
-// Until the first fetch takes a page, the entry holds null and never
-// matches the non-null bytes.
-static const uint8_t* const no_entry = nullptr;
-static const uint8_t no_bytes = 0;
-CodePage code_page = {0, &no_entry, &no_bytes};
+CodePage code_page = {no_code_page, nullptr};
+
+void forget_code_page() { code_page = {no_code_page, nullptr}; }
 
 // A code byte outside the page taken: takes its page when it is plain (and
 // the address has no bits above the bus's 24), then reads as every read does.
 uint8_t read_code_byte_elsewhere(uint32_t address) {
     uint32_t a = address & address_mask;
-    const uint8_t* const* entry = &bus_pages.read[a >> bus_page_shift];
-    if (*entry && a == address) code_page = {a & ~(bus_page_size - 1), entry, *entry};
+    const uint8_t* page = bus_pages.read[a >> bus_page_shift];
+    if (page && a == address) code_page = {a & ~(bus_page_size - 1), page};
     return mem_read8(address);
 }
 

@@ -84,6 +84,7 @@ void route_bus_pages() {
         clear_read_pages(cart_low_start, cart_low_end);
         clear_read_pages(cart_high_start, cart_high_end);
     }
+    forget_code_page();
     bus_read_slow = full_read_slow;
     bus_write_slow = full_write_slow;
 }

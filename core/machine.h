@@ -300,6 +300,13 @@ inline uint16_t load16(const uint8_t* reg) {
 }
 inline void store16(uint8_t* reg, uint16_t v) { std::memcpy(reg, &v, 2); }
 
+// The low half of a 32-bit register, read and written as its two bytes
+// alone: a 32-bit read of bytes that a 16-bit store has just written waits
+// until that store has left for the cache, as the processor cannot forward
+// a narrower store to a wider load.
+inline uint16_t low_half(const uint32_t& reg) { return load16(reinterpret_cast<const uint8_t*>(&reg)); }
+inline void set_low_half(uint32_t& reg, uint16_t v) { store16(reinterpret_cast<uint8_t*>(&reg), v); }
+
 // References to the registers that register codes name. Codes 0x40-0xCF name
 // no register: their entries stay null.
 struct RegisterMaps {

@@ -13,9 +13,7 @@
 #include "cpu/flags.h"
 
 // The word register R of the operation byte is the low half of a 32-bit
-// register; word results leave the upper half alone.
-static uint16_t low_word(uint32_t reg) { return static_cast<uint16_t>(reg); }
-static void set_low_word(uint32_t& reg, uint16_t v) { reg = (reg & 0xFFFF0000u) | v; }
+// register (low_half, set_low_half); word results leave the upper half alone.
 
 // Bit n of a word; bit numbers 16 and above name no bit: they read as 0 and
 // writes to them change nothing.
@@ -163,11 +161,11 @@ void execute_word_register_group() {
     case 0x3E: { uint16_t w = fetch16(); set_reg(modulo_decrement(reg(), w, 4)); break; }
     // 40-47: MUL RR,r
     case 0x40: case 0x41: case 0x42: case 0x43: case 0x44: case 0x45: case 0x46: case 0x47:
-        field(op) = alu_mul(low_word(field(op)), reg());
+        field(op) = alu_mul(low_half(field(op)), reg());
         break;
     // 48-4F: MULS RR,r
     case 0x48: case 0x49: case 0x4A: case 0x4B: case 0x4C: case 0x4D: case 0x4E: case 0x4F:
-        field(op) = alu_muls(low_word(field(op)), reg());
+        field(op) = alu_muls(low_half(field(op)), reg());
         break;
     // 50-57: DIV RR,r
     case 0x50: case 0x51: case 0x52: case 0x53: case 0x54: case 0x55: case 0x56: case 0x57:
@@ -192,23 +190,23 @@ void execute_word_register_group() {
         break;
     // 80-87: ADD R,r
     case 0x80: case 0x81: case 0x82: case 0x83: case 0x84: case 0x85: case 0x86: case 0x87:
-        set_low_word(field(op), alu_add(low_word(field(op)), reg()));
+        set_low_half(field(op), alu_add(low_half(field(op)), reg()));
         break;
     // 88-8F: LD R,r
     case 0x88: case 0x89: case 0x8A: case 0x8B: case 0x8C: case 0x8D: case 0x8E: case 0x8F:
-        set_low_word(field(op), reg());
+        set_low_half(field(op), reg());
         break;
     // 90-97: ADC R,r
     case 0x90: case 0x91: case 0x92: case 0x93: case 0x94: case 0x95: case 0x96: case 0x97:
-        set_low_word(field(op), alu_adc(low_word(field(op)), reg()));
+        set_low_half(field(op), alu_adc(low_half(field(op)), reg()));
         break;
     // 98-9F: LD r,R
     case 0x98: case 0x99: case 0x9A: case 0x9B: case 0x9C: case 0x9D: case 0x9E: case 0x9F:
-        set_reg(low_word(field(op)));
+        set_reg(low_half(field(op)));
         break;
     // A0-A7: SUB R,r
     case 0xA0: case 0xA1: case 0xA2: case 0xA3: case 0xA4: case 0xA5: case 0xA6: case 0xA7:
-        set_low_word(field(op), alu_sub(low_word(field(op)), reg()));
+        set_low_half(field(op), alu_sub(low_half(field(op)), reg()));
         break;
     // A8-AF: LD r,#3
     case 0xA8: case 0xA9: case 0xAA: case 0xAB: case 0xAC: case 0xAD: case 0xAE: case 0xAF:
@@ -216,18 +214,18 @@ void execute_word_register_group() {
         break;
     // B0-B7: SBC R,r
     case 0xB0: case 0xB1: case 0xB2: case 0xB3: case 0xB4: case 0xB5: case 0xB6: case 0xB7:
-        set_low_word(field(op), alu_sbc(low_word(field(op)), reg()));
+        set_low_half(field(op), alu_sbc(low_half(field(op)), reg()));
         break;
     // B8-BF: EX R,r
     case 0xB8: case 0xB9: case 0xBA: case 0xBB: case 0xBC: case 0xBD: case 0xBE: case 0xBF: {
-        uint16_t old = low_word(field(op));
-        set_low_word(field(op), reg());
+        uint16_t old = low_half(field(op));
+        set_low_half(field(op), reg());
         set_reg(old);
         break;
     }
     // C0-C7: AND R,r
     case 0xC0: case 0xC1: case 0xC2: case 0xC3: case 0xC4: case 0xC5: case 0xC6: case 0xC7:
-        set_low_word(field(op), alu_and(low_word(field(op)), reg()));
+        set_low_half(field(op), alu_and(low_half(field(op)), reg()));
         break;
     // C8-CF: ADD, ADC, SUB, SBC, AND, XOR, OR, CP r,#
     case 0xC8: set_reg(alu_add(reg(), fetch16())); break;
@@ -240,7 +238,7 @@ void execute_word_register_group() {
     case 0xCF: alu_sub(reg(), fetch16()); break;
     // D0-D7: XOR R,r
     case 0xD0: case 0xD1: case 0xD2: case 0xD3: case 0xD4: case 0xD5: case 0xD6: case 0xD7:
-        set_low_word(field(op), alu_xor(low_word(field(op)), reg()));
+        set_low_half(field(op), alu_xor(low_half(field(op)), reg()));
         break;
     // D8-DF: CP r,#3 (D8 compares with 0)
     case 0xD8: case 0xD9: case 0xDA: case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF:
@@ -248,7 +246,7 @@ void execute_word_register_group() {
         break;
     // E0-E7: OR R,r
     case 0xE0: case 0xE1: case 0xE2: case 0xE3: case 0xE4: case 0xE5: case 0xE6: case 0xE7:
-        set_low_word(field(op), alu_or(low_word(field(op)), reg()));
+        set_low_half(field(op), alu_or(low_half(field(op)), reg()));
         break;
     // E8-EF: RLC, RRC, RL, RR, SLA, SRA, SLL, SRL #,r
     case 0xE8: case 0xE9: case 0xEA: case 0xEB: case 0xEC: case 0xED: case 0xEE: case 0xEF:
@@ -256,7 +254,7 @@ void execute_word_register_group() {
         break;
     // F0-F7: CP R,r
     case 0xF0: case 0xF1: case 0xF2: case 0xF3: case 0xF4: case 0xF5: case 0xF6: case 0xF7:
-        alu_sub(low_word(field(op)), reg());
+        alu_sub(low_half(field(op)), reg());
         break;
     // F8-FF: RLC, RRC, RL, RR, SLA, SRA, SLL, SRL A,r
     case 0xF8: case 0xF9: case 0xFA: case 0xFB: case 0xFC: case 0xFD: case 0xFE: case 0xFF:

@@ -223,20 +223,31 @@ inline uint8_t fetch8() {
     return read_code_byte(cpu.pc);
 }
 
+// The wider fetches read through the code page too when all their bytes
+// lie in it, and else as the bytes their reads are made of (the same bytes
+// a plain read takes at once).
+[[gnu::cold]] uint32_t mem_read24_bytes(uint32_t address);
+
+inline const uint8_t* code_page_bytes(uint32_t address, uint32_t size) {
+    uint64_t offset = uint64_t{address} - code_page.base;
+    return offset <= bus_page_size - size ? code_page.bytes + offset : nullptr;
+}
+
 inline uint16_t fetch16() {
-    uint16_t v = mem_read16(cpu.pc + 1);
+    uint16_t v;
+    if (const uint8_t* bytes = code_page_bytes(cpu.pc + 1, 2)) [[likely]] std::memcpy(&v, bytes, 2);
+    else v = mem_read16_bytes(cpu.pc + 1);
     cpu.pc += 2;
     return v;
 }
 
-// Three bytes, low first: the 32-bit read where the fourth byte is in the
-// same plain page (it is read but not used, and a plain read has no effect).
-[[gnu::cold]] uint32_t mem_read24_bytes(uint32_t address);
-
+// Three bytes, low first: a 32-bit read where the fourth byte is in the
+// code page as well (it is read but not used, and a plain read has no effect).
 inline uint32_t fetch24() {
     uint32_t v;
-    if (whole_page(bus_pages.read, cpu.pc + 1, 4)) [[likely]] {
-        v = mem_read32(cpu.pc + 1) & 0xFFFFFF;
+    if (const uint8_t* bytes = code_page_bytes(cpu.pc + 1, 4)) [[likely]] {
+        std::memcpy(&v, bytes, 4);
+        v &= 0xFFFFFF;
     } else {
         v = mem_read24_bytes(cpu.pc + 1);
     }
@@ -245,7 +256,9 @@ inline uint32_t fetch24() {
 }
 
 inline uint32_t fetch32() {
-    uint32_t v = mem_read32(cpu.pc + 1);
+    uint32_t v;
+    if (const uint8_t* bytes = code_page_bytes(cpu.pc + 1, 4)) [[likely]] std::memcpy(&v, bytes, 4);
+    else v = mem_read32_bytes(cpu.pc + 1);
     cpu.pc += 4;
     return v;
 }

@@ -86,8 +86,8 @@ static uint8_t& reg() { return *decode.reg8_ref; }
 // looked up only by the rows that name it.
 static uint8_t& field(uint8_t op) { return *maps.r8_map[op & 7]; }
 
-void execute_byte_register_group() {
-    uint8_t op = decode.op_byte = read_code_byte(cpu.pc);
+void execute_byte_register_group(uint8_t op) {
+    decode.op_byte = op;
     switch (op) {
     // 03: LD r,#
     case 0x03: reg() = fetch8(); break;

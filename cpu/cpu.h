@@ -57,14 +57,16 @@ void report_not_emulated_op();
 // Runs the first-byte instruction in decode.first_byte (PC on that byte).
 void execute_first_byte_instruction();
 
-// Group executors, entered with PC on the operation byte.
-void execute_byte_register_group();
-void execute_word_register_group();
-void execute_long_register_group();
-void execute_byte_source_memory_group();
-void execute_word_source_memory_group();
-void execute_long_source_memory_group();
-void execute_destination_memory_group();
+// Group executors, entered with PC on the operation byte `op`, which the
+// form has read: its read then follows the form's own step of PC instead of
+// a reload of PC through memory.
+void execute_byte_register_group(uint8_t op);
+void execute_word_register_group(uint8_t op);
+void execute_long_register_group(uint8_t op);
+void execute_byte_source_memory_group(uint8_t op);
+void execute_word_source_memory_group(uint8_t op);
+void execute_long_source_memory_group(uint8_t op);
+void execute_destination_memory_group(uint8_t op);
 
 // The memory groups' frame: the (-R) step at entry and the (R+) step on
 // every way out.

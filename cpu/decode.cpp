@@ -121,14 +121,14 @@ static bool decode_memory_operand() {
 // first byte reaches its group through its own decoding with no further
 // test of the form. The forms stay out of line, so that the dispatcher
 // needs no saved registers and each first byte is one jump into its form.
-template <void (*executor)(), Addressing mode>
+template <void (*executor)(uint8_t), Addressing mode>
 [[gnu::noinline]] static void memory_form() {
     if (!decode_memory_operand<mode>()) {
         report_not_emulated();
         return;
     }
     cpu.pc += 1;
-    executor();
+    executor(read_code_byte(cpu.pc));
 }
 
 // C7, D7, E7: a full register code byte follows the first byte. False when
@@ -152,28 +152,28 @@ static bool decode_register_code() {
     }
 }
 
-template <void (*executor)()>
+template <void (*executor)(uint8_t)>
 [[gnu::noinline]] static void register_code_form() {
     if (!decode_register_code()) {
         report_not_emulated();
         return;
     }
     cpu.pc += 1;
-    executor();
+    executor(read_code_byte(cpu.pc));
 }
 
 // C8-CF, D8-DF, E8-EF: the register of the current bank in the low three
 // bits of the first byte, of the group's size.
 enum class RegisterSize { byte, word, long_size };
 
-template <void (*executor)(), RegisterSize size>
+template <void (*executor)(uint8_t), RegisterSize size>
 [[gnu::noinline]] static void register_form() {
     uint8_t fb = decode.first_byte;
     if constexpr (size == RegisterSize::byte) decode.reg8_ref = maps.r8_map[fb & 7];
     else if constexpr (size == RegisterSize::word) decode.reg16_ref = reinterpret_cast<uint8_t*>(maps.r32_map[fb & 7]);
     else decode.reg32_ref = maps.r32_map[fb & 7];
     cpu.pc += 1;
-    executor();
+    executor(read_code_byte(cpu.pc));
 }
 
 // SWI 0 and SWI 2-7 are ignored.

@@ -29,8 +29,8 @@ static uint32_t& reg() { return *decode.reg32_ref; }
 // XWA-XHL), looked up only by the rows that name it.
 static uint32_t& field(uint8_t op) { return *maps.r32_map[op & 7]; }
 
-void execute_long_register_group() {
-    uint8_t op = decode.op_byte = read_code_byte(cpu.pc);
+void execute_long_register_group(uint8_t op) {
+    decode.op_byte = op;
     switch (op) {
     // 03: LD r,#
     case 0x03: reg() = fetch32(); break;

@@ -61,9 +61,9 @@ static bool execute_row(uint8_t op) {
     }
 }
 
-void execute_long_source_memory_group() {
+void execute_long_source_memory_group(uint8_t op) {
     apply_predecrement();
-    decode.op_byte = read_code_byte(cpu.pc);
-    if (execute_row(decode.op_byte)) cpu.pc += 1;
+    decode.op_byte = op;
+    if (execute_row(op)) cpu.pc += 1;
     apply_postincrement();
 }

@@ -99,8 +99,8 @@ static void set_reg(uint16_t v) { store16(decode.reg16_ref, v); }
 // for XWA-XHL), looked up only by the rows that name it.
 static uint32_t& field(uint8_t op) { return *maps.r32_map[op & 7]; }
 
-void execute_word_register_group() {
-    uint8_t op = decode.op_byte = read_code_byte(cpu.pc);
+void execute_word_register_group(uint8_t op) {
+    decode.op_byte = op;
     switch (op) {
     // 03: LD r,#
     case 0x03: set_reg(fetch16()); break;

@@ -31,7 +31,7 @@ static bool execute_row(uint8_t op) {
     // 06: RLD A,(mem)
     case 0x06: rotate_left_digits(); return true;
     // 10-11: LDI, LDIR
-    case 0x10: return transfer_once<uint8_t>();
+    case 0x10: return transfer_once<uint8_t>(false);
     case 0x11: return transfer_repeated<uint8_t>(false);
     // 15: CPIR A,(R+); 17: CPDR A,(R-)
     case 0x15: compare_repeated<uint8_t>(false); return true;

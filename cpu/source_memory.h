@@ -195,12 +195,13 @@ void transfer_step(uint32_t& source, uint32_t& destination, bool downward) {
     set_block_count(static_cast<uint16_t>(block_count() - 1));
 }
 
-// LDI, LDIW: one step whatever BC holds; V tells whether BC is left.
+// LDI, LDIW (and LDD, LDDW downward): one step whatever BC holds; V tells
+// whether BC is left.
 template <class T>
-[[gnu::noinline]] bool transfer_once() {
+[[gnu::noinline]] bool transfer_once(bool downward) {
     uint32_t *source, *destination;
     if (!block_pointers(source, destination)) return false;
-    transfer_step<T>(*source, *destination, false);
+    transfer_step<T>(*source, *destination, downward);
     uint8_t f = flags() & ~(flag_h | flag_n);
     set_flags(put(f, flag_v, block_count() != 0));
     return true;

@@ -14,7 +14,7 @@ static bool execute_row(uint8_t op) {
     // 04: PUSH (mem)
     case 0x04: push16(mem_read16(operand_address())); return true;
     // 10-11: LDIW, LDIRW; 13: LDDRW
-    case 0x10: return transfer_once<uint16_t>();
+    case 0x10: return transfer_once<uint16_t>(false);
     case 0x11: return transfer_repeated<uint16_t>(false);
     case 0x13: return transfer_repeated<uint16_t>(true);
     // 15: CPIRW WA,(R+); 17: CPDRW WA,(R-)

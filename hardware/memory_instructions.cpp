@@ -51,17 +51,6 @@ void rotate_right_digits(uint32_t address) {
     set_flags(f & ~(flag_h | flag_n));
 }
 
-// LDD, LDDW: one step down whatever BC holds; V tells whether BC is left.
-template <class T>
-bool transfer_down_once() {
-    uint32_t *source, *destination;
-    if (!block_pointers(source, destination)) return false;
-    transfer_step<T>(*source, *destination, true);
-    uint8_t f = flags() & ~(flag_h | flag_n);
-    set_flags(put(f, flag_v, block_count() != 0));
-    return true;
-}
-
 // CPI, CPD (and W): A (WA) against the element at (R), R moves one element,
 // BC counts down. S, Z and H from the comparison, V tells whether BC is
 // left, N = 1, C is kept.
@@ -88,7 +77,7 @@ bool source_instruction(uint8_t op, bool word) {
         return true;
     case transfer_down_op:
         if (!block_pointer_form(decode.first_byte)) return false;
-        return word ? transfer_down_once<uint16_t>() : transfer_down_once<uint8_t>();
+        return word ? transfer_once<uint16_t>(true) : transfer_once<uint8_t>(true);
     case transfer_down_repeated_op:   // LDDRW is the core's
         if (word || !block_pointer_form(decode.first_byte)) return false;
         return transfer_repeated<uint8_t>(true);

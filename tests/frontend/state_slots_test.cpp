@@ -101,16 +101,22 @@ protected:
             return headless.frames_presented() >= until;
         }));
     }
+    // Whether the thread sleeps towards a pass that is not yet due.
+    static bool waits_for_its_next_pass() {
+        EventState e = event_state(run_event);
+        return e.sleepers == 1 && e.deadline > clock_now();
+    }
     // Pictures shown while the clock moves on by `span`, in steps that each
-    // wait until the thread sleeps towards its next pass.
+    // wait until the thread sleeps towards its next pass. The count starts
+    // once the thread has caught up with the clock: let_it_run moves the
+    // clock without waiting, and on a loaded machine the passes still due
+    // would otherwise be counted in the span.
     int pictures_in(milliseconds span) {
+        EXPECT_TRUE(wait_for(waits_for_its_next_pass));
         int before = headless.frames_presented();
         for (milliseconds t{0}; t < span; t += milliseconds(5)) {
             advance_clock(milliseconds(5));
-            EXPECT_TRUE(wait_for([] {
-                EventState e = event_state(run_event);
-                return e.sleepers == 1 && e.deadline > clock_now();
-            }));
+            EXPECT_TRUE(wait_for(waits_for_its_next_pass));
         }
         return headless.frames_presented() - before;
     }

@@ -31,9 +31,13 @@ struct IdleLoopWatch {
 // them, and now and then looks at every instruction end for a while, to
 // keep the cost of the watch off the instructions of a program that is not
 // idle: it rests `idle_rest_ticks`, then looks at `idle_look_ends` ends in a
-// row (or more, while the loop it found keeps repeating).
+// row (or more, while the loop it found keeps repeating). A loop is found
+// only when one whole iteration falls inside the looks, so their number
+// bounds the loops the watch sees: 16 ends take in the waits of compiled
+// code, which pass the value they wait on through stack slots in a dozen
+// instructions or so.
 constexpr uint32_t idle_rest_ticks = 128;
-constexpr uint32_t idle_look_ends = 8;
+constexpr uint32_t idle_look_ends = 16;
 
 // Ticks the plain passes have moved the clock over without running their
 // instructions, since the start of the process; for measurements and tests.

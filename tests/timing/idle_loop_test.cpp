@@ -61,6 +61,21 @@ Program waits_for_the_handler() {
     return p;
 }
 
+// Waits as compiled code often does, over an iteration of a dozen
+// instructions: the counter passes through stack slots before the compare.
+Program waits_through_the_stack() {
+    Program p;
+    p << ei(0);
+    uint32_t again = p.here();
+    p << ld(A, abs16(frame_count)) << st(ind(XSP, 4), A);
+    uint32_t wait = p.here();
+    p << ld(A, abs16(frame_count)) << st(ind(XSP, 2), A) << ld(B, ind(XSP, 2)) << st(ind(XSP, 6), B)
+      << ld(C, ind(XSP, 6)) << st(ind(XSP, 8), C) << ld(A, ind(XSP, 8)) << st(ind(XSP, 10), A)
+      << ld(A, ind(XSP, 10)) << ld(B, ind(XSP, 4)) << cp(ind(XSP, 4), A) << jr_to(p, Cond::Z, wait);
+    p << inc(1, D) << jr_to(p, Cond::T, again);
+    return p;
+}
+
 // Waits for the raster to reach line 100, then to leave it.
 Program waits_for_a_line() {
     Program p;
@@ -202,6 +217,7 @@ TEST_F(IdleLoopTest, PlainPassesShowWhatWatchedPassesShow) {
     const Case cases[] = {
         {"a wait for the handler's counter", waits_for_the_handler, 1, true},
         {"the same over two frames a pass", waits_for_the_handler, 6, true},
+        {"a wait of a dozen instructions through the stack", waits_through_the_stack, 1, true},
         {"a wait for a raster line", waits_for_a_line, 1, true},
         {"a wait for the sound counter", waits_for_the_sound_counter, 1, true},
         {"a raster held back until the tick bound", holds_the_raster_back, 1, true},

@@ -22,10 +22,6 @@ static void watch_from_here(IdleLoopWatch& watch) {
     watch.registers = cpu;
 }
 
-// The pc of a watch at rest, which no instruction has: PC is 24 bits wide
-// wherever the program puts it.
-constexpr uint32_t no_watched_pc = UINT32_MAX;
-
 uint32_t start_watch(IdleLoopWatch& watch) {
     watch.pc = no_watched_pc;
     return idle_rest_ticks;
@@ -93,7 +89,7 @@ static bool revisit(IdleLoopWatch& watch, uint32_t ticks_left) {
     return false;
 }
 
-uint32_t look_for_idle_loop(IdleLoopWatch& watch, uint32_t ticks_left) {
+uint32_t look_further_for_idle_loop(IdleLoopWatch& watch, uint32_t ticks_left) {
     if (watch.pc == no_watched_pc) {
         watch_from_here(watch);
         watch.looks_left = idle_look_ends;

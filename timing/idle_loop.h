@@ -39,6 +39,10 @@ struct IdleLoopWatch {
 constexpr uint32_t idle_rest_ticks = 128;
 constexpr uint32_t idle_look_ends = 16;
 
+// The pc of a watch at rest, which no instruction has: PC is 24 bits wide
+// wherever the program puts it.
+constexpr uint32_t no_watched_pc = UINT32_MAX;
+
 // Ticks the plain passes have moved the clock over without running their
 // instructions, since the start of the process; for measurements and tests.
 extern uint64_t idle_ticks_moved;
@@ -53,4 +57,15 @@ uint32_t start_watch(IdleLoopWatch& watch);
 // iteration as often as it can without reaching an instruction end the
 // frame loop acts on (line 151, the entry to line 0) or the bound.
 // Returns the ticks until the next look, at most those left.
-uint32_t look_for_idle_loop(IdleLoopWatch& watch, uint32_t ticks_left);
+//
+// Most looks find PC away from the watched instruction with further ends
+// left to look at, and only count down; that part is inline in the frame
+// loop, and the rest of the watch (idle_loop.cpp) is a call.
+uint32_t look_further_for_idle_loop(IdleLoopWatch& watch, uint32_t ticks_left);
+inline uint32_t look_for_idle_loop(IdleLoopWatch& watch, uint32_t ticks_left) {
+    if (cpu.pc != watch.pc && watch.looks_left > 1 && watch.pc != no_watched_pc) {
+        --watch.looks_left;
+        return 1;
+    }
+    return look_further_for_idle_loop(watch, ticks_left);
+}

@@ -142,7 +142,10 @@ static PassEnd run_pass() {
 // passes, while the emulation thread waits at its gate. The line cache
 // serves plain passes only: inside one, nothing but the bus and the BIOS
 // writes memory, and both tell the cache; a hook could write the maps
-// directly. Writers between passes are found by check_video_memory.
+// directly. Writers of the maps and tiles between passes are found by
+// check_video_memory; writers of the picture and priorities between passes
+// (the sprites and window fill, a restored snapshot) by forgetting at the
+// start of each pass which rows hold what the cache would write back.
 PassEnd run_frame() {
     if (profile_hooks.run_frame) {
         profile_hooks.run_frame();
@@ -150,6 +153,7 @@ PassEnd run_frame() {
         return PassEnd::vertical_blank;   // the profile's clock always reaches the blank
     }
     check_video_memory();
+    forget_restored_rows();
     bool watched = before_instruction_hook || after_step_hook;
     line_cache_enabled = !watched;
     PassEnd end = watched ? run_pass<true>() : run_pass<false>();

@@ -48,12 +48,24 @@ static_assert(screen_width % lane_count == 0);
 
 CachedLine cached_lines[visible_lines];
 
+// Whether row y of both buffers still holds, in all 256 columns, what
+// restore_cached_line would write there from its entry: set when the row is
+// drawn and kept, or written back, in this pass. Inside a plain pass nothing
+// but the line drawing writes the buffers (timing/frame.cpp), and it draws
+// either every row of the pass through the cache or none (the show settings
+// and line_cache_enabled change only between passes); any writer between
+// passes (the sprites and window fill, a restored snapshot, a test) is
+// covered by forgetting every row at the start of each pass.
+bool row_holds_entry[visible_lines];
+
 // The maps and tiles as they were at the last check.
 uint8_t seen_video_memory[video_memory_size];
 
 }  // namespace
 
 void note_video_memory_write() { ++video_memory_generation; }
+
+void forget_restored_rows() { std::memset(row_holds_entry, 0, sizeof row_holds_entry); }
 
 // Writers that bypass the bus between two passes (tests, a debugger's
 // edits, a restored snapshot) are found by comparing with the copy.
@@ -79,6 +91,10 @@ LineInputs current_line_inputs() {
 bool restore_cached_line(uint32_t y, LineInputs inputs) {
     const CachedLine& c = cached_lines[y];
     if (c.registers != inputs.registers || c.generation != inputs.generation) return false;
+    // A row written from the same entry since, with nothing else written
+    // over it, already holds every byte the lines below would write.
+    if (row_holds_entry[y]) return true;
+    row_holds_entry[y] = true;
     uint8_t* screen = line_screen + y * line_pitch;
     uint8_t* depth = priority_buffer + y * line_pitch;
     bool plane2_front = (inputs.registers >> plane_order_shift) & plane2_front_bit;
@@ -115,4 +131,5 @@ void store_cached_line(uint32_t y, LineInputs inputs) {
     c.registers = inputs.registers;
     c.generation = inputs.generation;
     std::memcpy(c.screen, line_screen + y * line_pitch, screen_width);
+    row_holds_entry[y] = true;
 }

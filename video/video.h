@@ -91,10 +91,14 @@ extern bool line_cache_enabled;
 void note_video_memory_write();
 void check_video_memory();
 LineInputs current_line_inputs();
-// Writes row y back when it was last drawn from these inputs.
+// Writes row y back when it was last drawn from these inputs (and leaves it
+// as it is when it has been written from them in this pass and nothing else
+// has written it since).
 bool restore_cached_line(uint32_t y, LineInputs inputs);
 // Keeps row y, just drawn (clear_line and the planes) from these inputs.
 void store_cached_line(uint32_t y, LineInputs inputs);
+// At the start of a pass: no row is known to hold its entry's bytes.
+void forget_restored_rows();
 
 void render_sprites();
 // Only the sprite pixels that fall on screen row `row` (0-255).

@@ -92,6 +92,25 @@ TEST_F(LineCacheTest, RowsEqualThoseOfAPassWithoutTheCache) {
              low_memory[plane_order_register] ^= plane2_front_bit;
              low_memory[background_register] = static_cast<uint8_t>(0x80 | pass);
          }},
+        {"sprites and the window fill composed between passes", idle, tiles_of_one,
+         [](unsigned pass) {
+             uint8_t* entry = low_memory + sprite_table;
+             entry[0] = 1;                               // the tile of ones
+             entry[1] = 3 << 3;                          // in front of both planes
+             entry[2] = static_cast<uint8_t>(150 + 7 * pass);   // also past column 160
+             entry[3] = static_cast<uint8_t>(20 + 9 * pass);
+             low_memory[window_left_register] = 8;
+             low_memory[window_top_register] = static_cast<uint8_t>(pass);
+             low_memory[window_right_register] = 152;
+             low_memory[window_bottom_register] = 144;
+             low_memory[window_colour_register] = 5;
+             compose_frame();
+         }},
+        {"the picture and priorities written straight between passes", idle, tiles_of_one,
+         [](unsigned pass) {
+             std::memset(line_screen, 0x5A + pass, frame_buffer_size);
+             std::memset(priority_buffer, 7, frame_buffer_size);
+         }},
         {"a plane hidden between passes", idle, tiles_of_one,
          [](unsigned pass) { settings.show_plane2 = pass % 2; }},
         {"the BIOS sets the font in the middle of a pass", font,

@@ -66,7 +66,13 @@ void advance_line() {
         low_memory[video_status_register] |= visible_line_bit;
         draw_line(line);
     }
-    low_memory[raster_register] = static_cast<uint8_t>((line + 1) % lines_per_frame);
+    // (line + 1) % lines_per_frame for any byte a program may have written
+    // there (up to 255, so one subtraction is enough), without a division:
+    // the raster byte is the chain from one line to the next.
+    unsigned next = line + 1u;
+    static_assert(256 - lines_per_frame < lines_per_frame);
+    if (next >= lines_per_frame) next -= lines_per_frame;
+    low_memory[raster_register] = static_cast<uint8_t>(next);
     // Two counters in the sound processor's memory, which is not emulated:
     // they move once per line for the cartridge program that reads them.
     ++low_memory[sound_counter_a];

@@ -51,11 +51,7 @@ static void draw_line(uint32_t y) {
         draw_planes();
         return;
     }
-    LineInputs inputs = current_line_inputs();
-    if (restore_cached_line(y, inputs)) return;
-    clear_line();
-    draw_planes();
-    store_cached_line(y, inputs);
+    draw_cached_line(y);
 }
 
 void advance_line() {

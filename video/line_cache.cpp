@@ -35,6 +35,16 @@ constexpr unsigned background_shift = 40;
 constexpr unsigned shown_shift = 48;
 constexpr uint64_t drawn_bit = uint64_t{1} << 63;
 
+// The inputs of a row: the scroll registers 0x8032-0x8035 in bits 0-31,
+// bit 7 of the plane order register in bit 39, the background register in
+// bits 40-47, the show settings in bits 48-49 (plane 1, plane 2), and bit
+// 63 always set, so that no key equals the zeroed entry of a row never
+// drawn; with the generation of the maps and tiles.
+struct LineInputs {
+    uint64_t registers;
+    uint32_t generation;
+};
+
 struct CachedLine {
     uint64_t registers;   // 0 for a row not drawn yet
     uint32_t generation;
@@ -78,7 +88,7 @@ void check_video_memory() {
 
 // Gathered in a register rather than field by field, since the compare
 // follows at once.
-LineInputs current_line_inputs() {
+static LineInputs current_line_inputs() {
     uint32_t scroll;
     std::memcpy(&scroll, low_memory + plane1_scroll_x_register, sizeof scroll);
     uint64_t shown = (settings.show_plane1 != 0 ? 1 : 0) | (settings.show_plane2 != 0 ? 2 : 0);
@@ -88,7 +98,10 @@ LineInputs current_line_inputs() {
     return {registers, video_memory_generation};
 }
 
-bool restore_cached_line(uint32_t y, LineInputs inputs) {
+// Writes row y back when it was last drawn from these inputs (and leaves it
+// as it is when it has been written from them in this pass and nothing else
+// has written it since).
+static bool restore_cached_line(uint32_t y, LineInputs inputs) {
     const CachedLine& c = cached_lines[y];
     if (c.registers != inputs.registers || c.generation != inputs.generation) return false;
     // A row written from the same entry since, with nothing else written
@@ -126,10 +139,19 @@ bool restore_cached_line(uint32_t y, LineInputs inputs) {
     return true;
 }
 
-void store_cached_line(uint32_t y, LineInputs inputs) {
+// Keeps row y, just drawn (clear_line and the planes) from these inputs.
+static void store_cached_line(uint32_t y, LineInputs inputs) {
     CachedLine& c = cached_lines[y];
     c.registers = inputs.registers;
     c.generation = inputs.generation;
     std::memcpy(c.screen, line_screen + y * line_pitch, screen_width);
     row_holds_entry[y] = true;
+}
+
+void draw_cached_line(uint32_t y) {
+    LineInputs inputs = current_line_inputs();
+    if (restore_cached_line(y, inputs)) return;
+    clear_line();
+    draw_planes();
+    store_cached_line(y, inputs);
 }

@@ -74,29 +74,15 @@ void render_plane_line(int plane, unsigned columns = line_pitch);
 // there, the BIOS its copies, and check_video_memory (at the start of a
 // pass) any other writer. The cache is used only while line_cache_enabled,
 // which the frame driver sets for passes that no hook watches.
-//
-// The inputs of a row: the scroll registers 0x8032-0x8035 in bits 0-31,
-// bit 7 of the plane order register in bit 39, the background register in
-// bits 40-47, the show settings in bits 48-49 (plane 1, plane 2), and bit
-// 63 always set, so that no key equals the zeroed entry of a row never
-// drawn; with the generation of the maps and tiles.
-struct LineInputs {
-    uint64_t registers;
-    uint32_t generation;
-};
 
 extern uint32_t video_memory_generation;
 extern bool line_cache_enabled;
 
 void note_video_memory_write();
 void check_video_memory();
-LineInputs current_line_inputs();
-// Writes row y back when it was last drawn from these inputs (and leaves it
-// as it is when it has been written from them in this pass and nothing else
-// has written it since).
-bool restore_cached_line(uint32_t y, LineInputs inputs);
-// Keeps row y, just drawn (clear_line and the planes) from these inputs.
-void store_cached_line(uint32_t y, LineInputs inputs);
+// Row y, the raster line, written back from the cache when it was last
+// drawn from the same inputs, else drawn (clear_line and the planes) and kept.
+void draw_cached_line(uint32_t y);
 // At the start of a pass: no row is known to hold its entry's bytes.
 void forget_restored_rows();
 

@@ -48,11 +48,33 @@ static unsigned next_row(unsigned y, bool owed) {
     return priority_rows;
 }
 
-// One memset per run of owed rows (after a whole frame, rows 151-255).
+// 16 bytes at a time.
+typedef uint8_t Lanes __attribute__((vector_size(16)));
+
+// Whether the 256 bytes of row y are all 0: their lanes ORed together,
+// then the two halves of the result.
+static bool row_is_clear(unsigned y) {
+    const uint8_t* row = priority_buffer + y * line_pitch;
+    Lanes any{};
+    for (unsigned x = 0; x < line_pitch; x += sizeof(Lanes)) {
+        Lanes lanes;
+        std::memcpy(&lanes, row + x, sizeof lanes);
+        any |= lanes;
+    }
+    uint64_t halves[2];
+    std::memcpy(halves, &any, sizeof halves);
+    return (halves[0] | halves[1]) == 0;
+}
+
+// The owed rows (after a whole frame, rows 151-255) that are not 0
+// already: most of them were cleared at the end of the last pass and
+// nothing has written them since, and reading a row is cheaper than
+// writing it; the zeros written are the same either way.
 void finish_priority_clear() {
     for (unsigned y = next_row(0, true); y < priority_rows;) {
         unsigned end = next_row(y, false);
-        std::memset(priority_buffer + y * line_pitch, 0, (end - y) * line_pitch);
+        for (; y < end; ++y)
+            if (!row_is_clear(y)) std::memset(priority_buffer + y * line_pitch, 0, line_pitch);
         y = next_row(end, true);
     }
     std::fill(std::begin(priority_rows_owed), std::end(priority_rows_owed), uint64_t{0});

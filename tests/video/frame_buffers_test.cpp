@@ -80,6 +80,48 @@ TEST_F(FrameBuffersTest, ClearingSetsTheWholeBufferToZero) {
     EXPECT_EQ(std::count(line_screen, line_screen + frame_buffer_size, 0), frame_buffer_size);
 }
 
+// The plain pass's deferred clear: every row still owed ends all 0, whatever
+// byte of it was written before (a sprite pixel, here 6), and a row drawn
+// since keeps what the drawing left (1 in every byte).
+TEST_F(FrameBuffersTest, DeferredClearZeroesEveryOwedRowAndLeavesTheDrawnOnes) {
+    struct Pixel {
+        unsigned row, column;
+    };
+    struct DeferredCase {
+        const char* name;
+        unsigned drawn_from, drawn_to;   // rows [from, to) drawn after the clear
+        std::vector<Pixel> written;      // before the clear
+    };
+    const DeferredCase cases[] = {
+        {"owed rows already 0", 0, 151, {}},
+        {"the first byte of an owed row", 0, 151, {{200, 0}}},
+        {"the last byte of the last row", 0, 151, {{255, 255}}},
+        {"bytes past the picture's columns and rows", 0, 151, {{151, 159}, {152, 160}, {180, 128}}},
+        {"bytes in drawn rows", 0, 151, {{10, 5}, {150, 255}}},
+        {"no row drawn: both sides of a 64-row word", 0, 0, {{0, 17}, {63, 255}, {64, 0}, {127, 8}}},
+        {"owed rows between drawn ones", 70, 90, {{69, 200}, {90, 1}, {3, 3}, {75, 9}}},
+    };
+    for (const DeferredCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::fill_n(priority_buffer, frame_buffer_size, 0);
+        for (const Pixel& p : c.written) priority_buffer[p.row * line_pitch + p.column] = 6;
+        defer_priority_clear();
+        for (unsigned y = c.drawn_from; y < c.drawn_to; ++y) {
+            std::fill_n(priority_buffer + y * line_pitch, line_pitch, priority_background);
+            priority_row_drawn(y);
+        }
+        finish_priority_clear();
+        unsigned wrong = 0, first = 0;
+        for (unsigned i = 0; i < frame_buffer_size; ++i) {
+            unsigned y = i / line_pitch;
+            uint8_t expected = y >= c.drawn_from && y < c.drawn_to ? priority_background : 0;
+            if (priority_buffer[i] != expected && wrong++ == 0) first = i;
+        }
+        EXPECT_EQ(wrong, 0u) << "first wrong byte at row " << first / line_pitch << ", column "
+                             << first % line_pitch;
+    }
+}
+
 // Allocation may be repeated without leaking, and freeing twice is harmless.
 TEST_F(FrameBuffersTest, BuffersCanBeReallocatedAndFreedTwice) {
     ASSERT_TRUE(alloc_frame_buffers());

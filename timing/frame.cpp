@@ -143,19 +143,17 @@ static PassEnd run_pass() {
 // serves plain passes only: inside one, nothing but the bus and the BIOS
 // writes memory, and both tell the cache; a hook could write the maps
 // directly. Writers of the maps and tiles between passes are found by
-// check_video_memory; writers of the picture and priorities between passes
-// (the sprites and window fill, a restored snapshot) by forgetting at the
-// start of each pass which rows hold what the cache would write back.
+// start_line_cache_pass, which also covers the writers of the picture and
+// priorities between passes (the sprites and window fill, a restored
+// snapshot) by forgetting which rows hold what the cache would write back.
 PassEnd run_frame() {
     if (profile_hooks.run_frame) {
         profile_hooks.run_frame();
         ++frame_counter;
         return PassEnd::vertical_blank;   // the profile's clock always reaches the blank
     }
-    check_video_memory();
-    forget_restored_rows();
     bool watched = before_instruction_hook || after_step_hook;
-    line_cache_enabled = !watched;
+    start_line_cache_pass(watched);
     PassEnd end = watched ? run_pass<true>() : run_pass<false>();
     line_cache_enabled = false;
     return end;

@@ -38,15 +38,12 @@ static void set_plane_priorities() {
     plane2_priority = plane2_front ? priority_front_plane : priority_back_plane;
 }
 
-// With both planes hidden a row is clear_line alone, which is cheaper than
-// the cache.
-//
 // Either way all 256 bytes of the row's priorities are written, so a clear
 // the row still owes (video.h) is done by the drawing.
 static void draw_line(uint32_t y) {
     set_plane_priorities();
     priority_row_drawn(y);
-    if (!line_cache_enabled || (settings.show_plane1 == 0 && settings.show_plane2 == 0)) {
+    if (!line_cache_enabled) {
         clear_line();
         draw_planes();
         return;

@@ -75,15 +75,25 @@ uint8_t seen_video_memory[video_memory_size];
 
 void note_video_memory_write() { ++video_memory_generation; }
 
-void forget_restored_rows() { std::memset(row_holds_entry, 0, sizeof row_holds_entry); }
-
 // Writers that bypass the bus between two passes (tests, a debugger's
 // edits, a restored snapshot) are found by comparing with the copy.
-void check_video_memory() {
+static void check_video_memory() {
     const uint8_t* now = low_memory + video_memory_start;
     if (std::memcmp(seen_video_memory, now, video_memory_size) == 0) return;
     std::memcpy(seen_video_memory, now, video_memory_size);
     note_video_memory_write();
+}
+
+// The bits of the inputs that hold for a whole pass: the show settings and
+// the drawn bit.
+static uint64_t pass_bits = 0;
+
+void start_line_cache_pass(bool watched) {
+    check_video_memory();
+    std::memset(row_holds_entry, 0, sizeof row_holds_entry);
+    uint64_t shown = (settings.show_plane1 != 0 ? 1 : 0) | (settings.show_plane2 != 0 ? 2 : 0);
+    pass_bits = drawn_bit | shown << shown_shift;
+    line_cache_enabled = !watched && shown != 0;
 }
 
 // Gathered in a register rather than field by field, since the compare
@@ -91,10 +101,9 @@ void check_video_memory() {
 static LineInputs current_line_inputs() {
     uint32_t scroll;
     std::memcpy(&scroll, low_memory + plane1_scroll_x_register, sizeof scroll);
-    uint64_t shown = (settings.show_plane1 != 0 ? 1 : 0) | (settings.show_plane2 != 0 ? 2 : 0);
-    uint64_t registers = drawn_bit | uint64_t{scroll} << scroll_shift |
+    uint64_t registers = pass_bits | uint64_t{scroll} << scroll_shift |
                          uint64_t(low_memory[plane_order_register] & plane2_front_bit) << plane_order_shift |
-                         uint64_t{low_memory[background_register]} << background_shift | shown << shown_shift;
+                         uint64_t{low_memory[background_register]} << background_shift;
     return {registers, video_memory_generation};
 }
 

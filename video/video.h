@@ -71,20 +71,23 @@ void render_plane_line(int plane, unsigned columns = line_pitch);
 
 // The line cache of the scanline clock. video_memory_generation changes
 // whenever the maps or tiles may have changed: the bus notes its writes
-// there, the BIOS its copies, and check_video_memory (at the start of a
-// pass) any other writer. The cache is used only while line_cache_enabled,
-// which the frame driver sets for passes that no hook watches.
+// there, the BIOS its copies, and start_line_cache_pass (at the start of a
+// pass, by comparing with a copy) any other writer. The cache is used only
+// while line_cache_enabled, which start_line_cache_pass sets for a pass that
+// no hook watches and that shows a plane (with both hidden a row is
+// clear_line alone, which is cheaper than the cache).
 
 extern uint32_t video_memory_generation;
 extern bool line_cache_enabled;
 
 void note_video_memory_write();
-void check_video_memory();
+// At the start of every pass: notes the writes to the maps and tiles since
+// the last one, forgets which rows hold their entries, and sets
+// line_cache_enabled.
+void start_line_cache_pass(bool watched);
 // Row y, the raster line, written back from the cache when it was last
 // drawn from the same inputs, else drawn (clear_line and the planes) and kept.
 void draw_cached_line(uint32_t y);
-// At the start of a pass: no row is known to hold its entry's bytes.
-void forget_restored_rows();
 
 void render_sprites();
 // Only the sprite pixels that fall on screen row `row` (0-255).

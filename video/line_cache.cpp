@@ -107,15 +107,11 @@ static LineInputs current_line_inputs() {
     return {registers, video_memory_generation};
 }
 
-// Writes row y back when it was last drawn from these inputs (and leaves it
-// as it is when it has been written from them in this pass and nothing else
-// has written it since).
-static bool restore_cached_line(uint32_t y, LineInputs inputs) {
+// Writes row y back from its entry, which was drawn from these inputs.
+// Out of line, as is the drawing, so that a row left as it is costs no more
+// than the test.
+[[gnu::noinline]] static void restore_cached_line(uint32_t y, LineInputs inputs) {
     const CachedLine& c = cached_lines[y];
-    if (c.registers != inputs.registers || c.generation != inputs.generation) return false;
-    // A row written from the same entry since, with nothing else written
-    // over it, already holds every byte the lines below would write.
-    if (row_holds_entry[y]) return true;
     row_holds_entry[y] = true;
     uint8_t* screen = line_screen + y * line_pitch;
     uint8_t* depth = priority_buffer + y * line_pitch;
@@ -145,11 +141,12 @@ static bool restore_cached_line(uint32_t y, LineInputs inputs) {
     uint8_t code = background_fill_code(static_cast<uint8_t>(inputs.registers >> background_shift));
     std::memset(screen + screen_width, code, line_pitch - screen_width);
     std::memset(depth + screen_width, priority_background, line_pitch - screen_width);
-    return true;
 }
 
-// Keeps row y, just drawn (clear_line and the planes) from these inputs.
-static void store_cached_line(uint32_t y, LineInputs inputs) {
+// Draws row y (clear_line and the planes) and keeps it with these inputs.
+[[gnu::noinline]] static void draw_and_keep_line(uint32_t y, LineInputs inputs) {
+    clear_line();
+    draw_planes();
     CachedLine& c = cached_lines[y];
     c.registers = inputs.registers;
     c.generation = inputs.generation;
@@ -159,8 +156,10 @@ static void store_cached_line(uint32_t y, LineInputs inputs) {
 
 void draw_cached_line(uint32_t y) {
     LineInputs inputs = current_line_inputs();
-    if (restore_cached_line(y, inputs)) return;
-    clear_line();
-    draw_planes();
-    store_cached_line(y, inputs);
+    const CachedLine& c = cached_lines[y];
+    if (c.registers != inputs.registers || c.generation != inputs.generation) return draw_and_keep_line(y, inputs);
+    // A row written from the same entry earlier in the pass, with nothing
+    // else written over it since, already holds every byte a write-back
+    // would write.
+    if (!row_holds_entry[y]) restore_cached_line(y, inputs);
 }

@@ -9,8 +9,6 @@
 #include "timing/timing.h"
 #include "video/video.h"
 
-constexpr uint8_t background_on_bit = 0x80;  // of the background register
-constexpr uint8_t background_code = 0xC0;    // + colour number 0-7
 
 // Map entry bits.
 constexpr uint16_t tile_number_mask = 0x01FF;
@@ -40,10 +38,6 @@ static const PlaneLayout plane2_layout = {plane2_scroll_x_register, plane2_scrol
                                           &plane2_priority};
 
 static uint16_t read_word(uint32_t address) { return load16(low_memory + address); }
-
-uint8_t background_fill_code(uint8_t background) {
-    return (background & background_on_bit) ? static_cast<uint8_t>(background_code | (background & 7)) : 0;
-}
 
 void clear_line() {
     uint32_t y = low_memory[raster_register];

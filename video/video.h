@@ -63,8 +63,13 @@ void fill_outside_window();
 // Row y (below 152) of the window fill.
 void fill_outside_window_row(unsigned y);
 
-// The code clear_line fills a row with for this background register value.
-uint8_t background_fill_code(uint8_t background);
+// The code clear_line fills a row with for this background register value:
+// with bit 7 on, 0xC0 plus the colour in bits 0-2, else 0.
+constexpr uint8_t background_on_bit = 0x80;
+constexpr uint8_t first_background_code = 0xC0;
+inline uint8_t background_fill_code(uint8_t background) {
+    return (background & background_on_bit) ? static_cast<uint8_t>(first_background_code | (background & 7)) : 0;
+}
 void clear_line();
 // Draws columns [0, columns) of the raster line, a multiple of 16.
 void render_plane_line(int plane, unsigned columns = line_pitch);

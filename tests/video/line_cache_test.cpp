@@ -69,6 +69,8 @@ protected:
 TEST_F(LineCacheTest, RowsEqualThoseOfAPassWithoutTheCache) {
     Program counting;   // a tile byte counts up all the time
     counting << inc(1, abs16(tile_memory + 16 * 1)) << jr(Cond::T, -6);
+    Program scrolling;  // plane 1's horizontal scroll counts up all the time
+    scrolling << inc(1, abs16(plane1_scroll_x_register)) << jr(Cond::T, -6);
     Program idle;
     idle << jr(Cond::T, -2);
     Program font;       // the idle loop, then the BIOS writes the system font
@@ -81,6 +83,13 @@ TEST_F(LineCacheTest, RowsEqualThoseOfAPassWithoutTheCache) {
     };
     const Scenario scenarios[] = {
         {"the program changes a tile between lines", counting, tiles_of_one, [](unsigned) {}},
+        {"the program scrolls a plane between lines", scrolling,
+         [&] {
+             tiles_of_one();
+             // Stripes of five tiles, so that a scroll by a multiple of 8 changes the rows.
+             for (uint32_t i = 0; i < 0x400; ++i) store16(low_memory + plane1_map + 2 * i, i % 5 == 0 ? 1 : 0);
+         },
+         [](unsigned) {}},
         {"a tile written straight into memory between passes", idle, tiles_of_one,
          [](unsigned pass) { low_memory[tile_memory + 16 + 2 * (pass % 8)] ^= 0xC3; }},
         {"a map entry written straight into memory between passes", idle, tiles_of_one,

@@ -9,7 +9,6 @@
 #include "timing/timing.h"
 #include "video/video.h"
 
-
 // Map entry bits.
 constexpr uint16_t tile_number_mask = 0x01FF;
 constexpr unsigned palette_shift = 9;

@@ -233,32 +233,48 @@ inline const uint8_t* code_page_bytes(uint32_t address, uint32_t size) {
     return offset <= bus_page_size - size ? code_page.bytes + offset : nullptr;
 }
 
-inline uint16_t fetch16() {
+// The 16, 24 and 32 bits of code at `address`.
+inline uint16_t read_code16(uint32_t address) {
     uint16_t v;
-    if (const uint8_t* bytes = code_page_bytes(cpu.pc + 1, 2)) [[likely]] std::memcpy(&v, bytes, 2);
-    else v = mem_read16_bytes(cpu.pc + 1);
-    cpu.pc += 2;
+    if (const uint8_t* bytes = code_page_bytes(address, 2)) [[likely]] std::memcpy(&v, bytes, 2);
+    else v = mem_read16_bytes(address);
     return v;
 }
 
 // Three bytes, low first: a 32-bit read where the fourth byte is in the
 // code page as well (it is read but not used, and a plain read has no effect).
-inline uint32_t fetch24() {
+inline uint32_t read_code24(uint32_t address) {
     uint32_t v;
-    if (const uint8_t* bytes = code_page_bytes(cpu.pc + 1, 4)) [[likely]] {
+    if (const uint8_t* bytes = code_page_bytes(address, 4)) [[likely]] {
         std::memcpy(&v, bytes, 4);
         v &= 0xFFFFFF;
     } else {
-        v = mem_read24_bytes(cpu.pc + 1);
+        v = mem_read24_bytes(address);
     }
+    return v;
+}
+
+inline uint32_t read_code32(uint32_t address) {
+    uint32_t v;
+    if (const uint8_t* bytes = code_page_bytes(address, 4)) [[likely]] std::memcpy(&v, bytes, 4);
+    else v = mem_read32_bytes(address);
+    return v;
+}
+
+inline uint16_t fetch16() {
+    uint16_t v = read_code16(cpu.pc + 1);
+    cpu.pc += 2;
+    return v;
+}
+
+inline uint32_t fetch24() {
+    uint32_t v = read_code24(cpu.pc + 1);
     cpu.pc += 3;
     return v;
 }
 
 inline uint32_t fetch32() {
-    uint32_t v;
-    if (const uint8_t* bytes = code_page_bytes(cpu.pc + 1, 4)) [[likely]] std::memcpy(&v, bytes, 4);
-    else v = mem_read32_bytes(cpu.pc + 1);
+    uint32_t v = read_code32(cpu.pc + 1);
     cpu.pc += 4;
     return v;
 }

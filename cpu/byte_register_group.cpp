@@ -51,21 +51,20 @@ static uint8_t& reg() { return *decode.reg8_ref; }
 // The rows below hold values across fetches or calls; out of line, they
 // keep the executor free of saved registers.
 
-// 08-0B: MUL, MULS, DIV, DIVS rr,#; false for the forms not emulated.
-[[gnu::noinline]] static bool multiply_divide_immediate(uint8_t op) {
+// 08-0B: MUL, MULS, DIV, DIVS rr,#; the forms not emulated are reported.
+[[gnu::noinline]] static void multiply_divide_immediate(uint8_t op) {
     uint8_t* pair = immediate_pair(op == 0x0A);
     if (!pair) {
         report_not_emulated_op();
-        return false;
+        return;
     }
-    uint8_t n = fetch8();
+    uint8_t n = next8();
     switch (op) {
     case 0x08: store16(pair, alu_mul(reg(), n)); break;
     case 0x09: store16(pair, alu_muls(reg(), n)); break;
     case 0x0A: store16(pair, alu_div(load16(pair), n)); break;
     default: store16(pair, alu_divs(load16(pair), n)); break;
     }
-    return true;
 }
 
 // 10: DAA r
@@ -78,7 +77,7 @@ static uint8_t& reg() { return *decode.reg8_ref; }
 // E8-EF: RLC, RRC, RL, RR, SLA, SRA, SLL, SRL #,r by a count byte; F8-FF
 // the same by the low four bits of A.
 [[gnu::noinline]] static void shift_register(uint8_t op) {
-    unsigned count = op < 0xF8 ? fetch8() : reg_a() & 0x0F;
+    unsigned count = op < 0xF8 ? next8() : reg_a() & 0x0F;
     reg() = alu_shift(static_cast<ShiftKind>(op & 7), reg(), shift_steps(count));
 }
 
@@ -90,7 +89,7 @@ void execute_byte_register_group(uint8_t op) {
     decode.op_byte = op;
     switch (op) {
     // 03: LD r,#
-    case 0x03: reg() = fetch8(); break;
+    case 0x03: reg() = next8(); break;
     // 04-05: PUSH r, POP r
     case 0x04: push8(reg()); break;
     case 0x05: reg() = pop8(); break;
@@ -98,39 +97,34 @@ void execute_byte_register_group(uint8_t op) {
     case 0x06: reg() = alu_cpl(reg()); break;
     case 0x07: reg() = alu_neg(reg()); break;
     // 08-0B: MUL, MULS, DIV, DIVS rr,#
-    case 0x08: case 0x09: case 0x0A: case 0x0B:
-        if (!multiply_divide_immediate(op)) return;
-        break;
+    case 0x08: case 0x09: case 0x0A: case 0x0B: multiply_divide_immediate(op); break;
     // 10: DAA r
     case 0x10: adjust_decimal(); break;
     // 1C: DJNZ r,d (relative to the end of the instruction)
     case 0x1C: {
-        int8_t d = static_cast<int8_t>(fetch8());
+        int8_t d = static_cast<int8_t>(next8());
         reg() = static_cast<uint8_t>(reg() - 1);
-        if (reg() != 0) {
-            cpu.pc += 1 + static_cast<uint32_t>(int32_t(d));
-            return;
-        }
+        if (reg() != 0) cpu.pc += static_cast<uint32_t>(int32_t(d));
         break;
     }
     // 23-24: LDCF #,r, STCF #,r
-    case 0x23: { unsigned n = fetch8(); load_carry(bit_of(reg(), n)); break; }
-    case 0x24: { unsigned n = fetch8(); reg() = with_bit(reg(), n, carry()); break; }
+    case 0x23: { unsigned n = next8(); load_carry(bit_of(reg(), n)); break; }
+    case 0x24: { unsigned n = next8(); reg() = with_bit(reg(), n, carry()); break; }
     // 2B-2C: LDCF A,r, STCF A,r
     case 0x2B: load_carry(bit_of(reg(), reg_a() & 0x0F)); break;
     case 0x2C: reg() = with_bit(reg(), reg_a() & 0x0F, carry()); break;
     // 2E: LDC cr,r; the core models no control register and skips the code
     // byte, a hardware profile may take the value
     case 0x2E: {
-        uint8_t code = fetch8();
+        uint8_t code = next8();
         if (profile_hooks.load_control) profile_hooks.load_control(code, reg(), 1);
         break;
     }
     // 30-33: RES, SET, CHG, BIT #,r
-    case 0x30: { unsigned n = fetch8(); reg() = with_bit(reg(), n, false); break; }
-    case 0x31: { unsigned n = fetch8(); reg() = with_bit(reg(), n, true); break; }
-    case 0x32: { unsigned n = fetch8(); reg() = toggle_bit(reg(), n); break; }
-    case 0x33: { unsigned n = fetch8(); set_flags(bit_test_rule(reg(), n, flags())); break; }
+    case 0x30: { unsigned n = next8(); reg() = with_bit(reg(), n, false); break; }
+    case 0x31: { unsigned n = next8(); reg() = with_bit(reg(), n, true); break; }
+    case 0x32: { unsigned n = next8(); reg() = toggle_bit(reg(), n); break; }
+    case 0x33: { unsigned n = next8(); set_flags(bit_test_rule(reg(), n, flags())); break; }
     // 41, 43, 45, 47: MUL RR,r; 49, 4B, 4D, 4F: MULS RR,r
     case 0x41: case 0x43: case 0x45: case 0x47: {
         uint8_t* pair = register_pair(op);
@@ -203,14 +197,14 @@ void execute_byte_register_group(uint8_t op) {
         field(op) = alu_and(field(op), reg());
         break;
     // C8-CF: ADD, ADC, SUB, SBC, AND, XOR, OR, CP r,#
-    case 0xC8: reg() = alu_add(reg(), fetch8()); break;
-    case 0xC9: reg() = alu_adc(reg(), fetch8()); break;
-    case 0xCA: reg() = alu_sub(reg(), fetch8()); break;
-    case 0xCB: reg() = alu_sbc(reg(), fetch8()); break;
-    case 0xCC: reg() = alu_and(reg(), fetch8()); break;
-    case 0xCD: reg() = alu_xor(reg(), fetch8()); break;
-    case 0xCE: reg() = alu_or(reg(), fetch8()); break;
-    case 0xCF: alu_sub(reg(), fetch8()); break;
+    case 0xC8: reg() = alu_add(reg(), next8()); break;
+    case 0xC9: reg() = alu_adc(reg(), next8()); break;
+    case 0xCA: reg() = alu_sub(reg(), next8()); break;
+    case 0xCB: reg() = alu_sbc(reg(), next8()); break;
+    case 0xCC: reg() = alu_and(reg(), next8()); break;
+    case 0xCD: reg() = alu_xor(reg(), next8()); break;
+    case 0xCE: reg() = alu_or(reg(), next8()); break;
+    case 0xCF: alu_sub(reg(), next8()); break;
     // D0-D7: XOR R,r
     case 0xD0: case 0xD1: case 0xD2: case 0xD3: case 0xD4: case 0xD5: case 0xD6: case 0xD7:
         field(op) = alu_xor(field(op), reg());
@@ -240,7 +234,6 @@ void execute_byte_register_group(uint8_t op) {
     // (MUL/DIV naming W, B, D or H as the pair).
     default:
         report_not_emulated_op();
-        return;
+        break;
     }
-    cpu.pc += 1;
 }

@@ -51,15 +51,20 @@ inline void execute_instruction() {
 
 // "> PC=%06lX | NOT EMULATED = %02X": PC back to the first byte, gate closed.
 void report_not_emulated();
-// "> PC=%06lX | NOT EMULATED = %02X %02X" with the operation byte.
+// "> PC=%06lX | NOT EMULATED = %02X %02X" with the operation byte, from a
+// group executor: PC is past the operation byte, the report (and a profile
+// that executes the instruction instead) takes it back onto that byte.
 void report_not_emulated_op();
 
 // Runs the first-byte instruction in decode.first_byte (PC on that byte).
 void execute_first_byte_instruction();
 
-// Group executors, entered with PC on the operation byte `op`, which the
-// form has read: its read then follows the form's own step of PC instead of
-// a reload of PC through memory.
+// Group executors, entered with the operation byte `op`, which the form has
+// read, and PC past it. The bytes an instruction has after its operation
+// byte are read by the next* reads below, each leaving PC past the bytes it
+// read: PC is then on the next instruction when the row is done, and no
+// row needs a step of PC of its own. The memory forms have applied the (-R)
+// step already and apply the (R+) step when the executor returns.
 void execute_byte_register_group(uint8_t op);
 void execute_word_register_group(uint8_t op);
 void execute_long_register_group(uint8_t op);
@@ -68,15 +73,20 @@ void execute_word_source_memory_group(uint8_t op);
 void execute_long_source_memory_group(uint8_t op);
 void execute_destination_memory_group(uint8_t op);
 
-// The memory groups' frame: the (-R) step at entry and the (R+) step on
-// every way out.
-inline void apply_predecrement() {
-    if (decode.predec_step != 0) {
-        *decode.reg32_ref -= decode.predec_step;
-        decode.effective_address = *decode.reg32_ref;
-    }
+inline uint8_t next8() {
+    uint8_t v = read_code_byte(cpu.pc);
+    cpu.pc += 1;
+    return v;
 }
 
-inline void apply_postincrement() {
-    if (decode.postinc_step != 0) *decode.reg32_ref += decode.postinc_step;
+inline uint16_t next16() {
+    uint16_t v = read_code16(cpu.pc);
+    cpu.pc += 2;
+    return v;
+}
+
+inline uint32_t next32() {
+    uint32_t v = read_code32(cpu.pc);
+    cpu.pc += 4;
+    return v;
 }

@@ -23,6 +23,7 @@ void report_not_emulated() {
 }
 
 void report_not_emulated_op() {
+    cpu.pc -= 1;
     if (profile_hooks.execute_unknown && profile_hooks.execute_unknown(true)) return;
     report("> PC=%06lX | NOT EMULATED = %02X %02X", decode.first_byte, decode.op_byte);
 }
@@ -78,7 +79,7 @@ static bool decode_register_indirect() {
 }
 
 // (-R) and (R+): the register named by the code byte, stepped by 1, 2, 4
-// (or 8 for the undefined size bits 3) by the memory group executor.
+// (or 8 for the undefined size bits 3) by memory_form.
 static bool decode_stepped(bool pre) {
     uint8_t m = fetch8();
     uint32_t* reg = long_register(m);
@@ -117,18 +118,34 @@ static bool decode_memory_operand() {
     return true;
 }
 
+// The operation byte after the addressing bytes, with PC stepped past it
+// for the executor.
+static uint8_t operation_byte() {
+    uint32_t at = cpu.pc + 1;
+    cpu.pc = at + 1;
+    return read_code_byte(at);
+}
+
 // The executor and the addressing form are template arguments, so that each
 // first byte reaches its group through its own decoding with no further
-// test of the form. The forms stay out of line, so that the dispatcher
-// needs no saved registers and each first byte is one jump into its form.
+// test of the form. The (-R) and (R+) forms step their register around the
+// executor: (-R) after the operation byte is read, the address then being
+// the stepped register, and (R+) on every way out of the executor. The
+// forms stay out of line, so that the dispatcher needs no saved registers
+// and each first byte is one jump into its form.
 template <void (*executor)(uint8_t), Addressing mode>
 [[gnu::noinline]] static void memory_form() {
     if (!decode_memory_operand<mode>()) {
         report_not_emulated();
         return;
     }
-    cpu.pc += 1;
-    executor(read_code_byte(cpu.pc));
+    uint8_t op = operation_byte();
+    if constexpr (mode == Addressing::predecrement) {
+        *decode.reg32_ref -= decode.predec_step;
+        decode.effective_address = *decode.reg32_ref;
+    }
+    executor(op);
+    if constexpr (mode == Addressing::postincrement) *decode.reg32_ref += decode.postinc_step;
 }
 
 // C7, D7, E7: a full register code byte follows the first byte. False when
@@ -158,8 +175,7 @@ template <void (*executor)(uint8_t)>
         report_not_emulated();
         return;
     }
-    cpu.pc += 1;
-    executor(read_code_byte(cpu.pc));
+    executor(operation_byte());
 }
 
 // C8-CF, D8-DF, E8-EF: the register of the current bank in the low three
@@ -172,8 +188,7 @@ template <void (*executor)(uint8_t), RegisterSize size>
     if constexpr (size == RegisterSize::byte) decode.reg8_ref = maps.r8_map[fb & 7];
     else if constexpr (size == RegisterSize::word) decode.reg16_ref = reinterpret_cast<uint8_t*>(maps.r32_map[fb & 7]);
     else decode.reg32_ref = maps.r32_map[fb & 7];
-    cpu.pc += 1;
-    executor(read_code_byte(cpu.pc));
+    executor(operation_byte());
 }
 
 // SWI 0 and SWI 2-7 are ignored.

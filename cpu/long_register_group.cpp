@@ -21,7 +21,7 @@ static uint32_t& reg() { return *decode.reg32_ref; }
 // of 0 moves 16 places here too); F8-FF the same by the low four bits of A.
 // Out of line: the kind outlives the fetch of the count.
 [[gnu::noinline]] static void shift_register(uint8_t op) {
-    unsigned count = op < 0xF8 ? fetch8() : reg_a() & 0x0F;
+    unsigned count = op < 0xF8 ? next8() : reg_a() & 0x0F;
     reg() = alu_shift(static_cast<ShiftKind>(op & 7), reg(), shift_steps(count));
 }
 
@@ -33,7 +33,7 @@ void execute_long_register_group(uint8_t op) {
     decode.op_byte = op;
     switch (op) {
     // 03: LD r,#
-    case 0x03: reg() = fetch32(); break;
+    case 0x03: reg() = next32(); break;
     // 04-05: PUSH r, POP r
     case 0x04: push32(reg()); break;
     case 0x05: reg() = pop32(); break;
@@ -45,7 +45,7 @@ void execute_long_register_group(uint8_t op) {
     // 2E: LDC cr,r; the core models no control register and skips the code
     // byte, a hardware profile may take the value
     case 0x2E: {
-        uint8_t code = fetch8();
+        uint8_t code = next8();
         if (profile_hooks.load_control) profile_hooks.load_control(code, reg(), 4);
         break;
     }
@@ -90,14 +90,14 @@ void execute_long_register_group(uint8_t op) {
         field(op) = alu_and(field(op), reg());
         break;
     // C8-CF: ADD, ADC, SUB, SBC, AND, XOR, OR, CP r,#
-    case 0xC8: reg() = alu_add(reg(), fetch32()); break;
-    case 0xC9: reg() = alu_adc(reg(), fetch32()); break;
-    case 0xCA: reg() = alu_sub(reg(), fetch32()); break;
-    case 0xCB: reg() = alu_sbc(reg(), fetch32()); break;
-    case 0xCC: reg() = alu_and(reg(), fetch32()); break;
-    case 0xCD: reg() = alu_xor(reg(), fetch32()); break;
-    case 0xCE: reg() = alu_or(reg(), fetch32()); break;
-    case 0xCF: alu_sub(reg(), fetch32()); break;
+    case 0xC8: reg() = alu_add(reg(), next32()); break;
+    case 0xC9: reg() = alu_adc(reg(), next32()); break;
+    case 0xCA: reg() = alu_sub(reg(), next32()); break;
+    case 0xCB: reg() = alu_sbc(reg(), next32()); break;
+    case 0xCC: reg() = alu_and(reg(), next32()); break;
+    case 0xCD: reg() = alu_xor(reg(), next32()); break;
+    case 0xCE: reg() = alu_or(reg(), next32()); break;
+    case 0xCF: alu_sub(reg(), next32()); break;
     // D0-D7: XOR R,r
     case 0xD0: case 0xD1: case 0xD2: case 0xD3: case 0xD4: case 0xD5: case 0xD6: case 0xD7:
         field(op) = alu_xor(field(op), reg());
@@ -125,7 +125,6 @@ void execute_long_register_group(uint8_t op) {
     // (CP r,#3).
     default:
         report_not_emulated_op();
-        return;
+        break;
     }
-    cpu.pc += 1;
 }

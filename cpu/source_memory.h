@@ -21,8 +21,9 @@
 #include "cpu/flags.h"
 #include "timing/timing.h"
 
-// "PC=%06lX | WRONG INSTRUCTION = %02X %02X": PC back to the first byte,
-// gate closed, as for an operation that is not emulated.
+// "PC=%06lX | WRONG INSTRUCTION = %02X %02X" from a group executor, with the
+// PC of the operation byte (the executor's PC is past it); then PC back to
+// the first byte, gate closed, as for an operation that is not emulated.
 void report_wrong_instruction();
 
 // BC of the current bank, the count of the block operations; QBC is never
@@ -50,8 +51,8 @@ void write_operand(uint32_t address, T v) {
 template <class T>
 T fetch_immediate() {
     static_assert(sizeof(T) <= 2, "no long immediates in the source-memory groups");
-    if constexpr (sizeof(T) == 1) return fetch8();
-    else return fetch16();
+    if constexpr (sizeof(T) == 1) return next8();
+    else return next16();
 }
 
 // The register of the field: W..L for bytes, WA..SP (the low half of
@@ -148,7 +149,7 @@ template <class T>
 // line: the target outlives the read).
 template <class T>
 [[gnu::noinline]] void copy_to_address() {
-    uint16_t target = fetch16();
+    uint16_t target = next16();
     write_operand(target, read_operand<T>(operand_address()));
 }
 
@@ -170,13 +171,13 @@ void divide(bool is_signed) {
 // Block transfers: the pointer pair comes from the first byte alone, (XHL)
 // forms (83, 93) copy from XHL to XDE, (XIY) forms (85, 95) from XIY to XIX;
 // any other first byte, also C3/D3 and C5/D5, is a wrong instruction
-// (false). One step copies an element byte by byte, moves both pointers by
-// its size and counts BC down.
+// (false; the executor reports it). One step copies an element byte by
+// byte, moves both pointers by its size and counts BC down.
 inline bool block_pointers(uint32_t*& source, uint32_t*& destination) {
     switch (decode.first_byte & 0xCF) {   // without the bit that tells 8x from 9x
     case 0x83: source = &cpu.xhl[cpu.rfp]; destination = &cpu.xde[cpu.rfp]; return true;
     case 0x85: source = &cpu.xiy; destination = &cpu.xix; return true;
-    default: report_wrong_instruction(); return false;
+    default: return false;
     }
 }
 

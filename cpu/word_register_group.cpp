@@ -78,7 +78,7 @@ static void set_reg(uint16_t v) { store16(decode.reg16_ref, v); }
 
 // 08-0B: MUL, MULS, DIV, DIVS rr,#
 [[gnu::noinline]] static void multiply_divide_immediate(uint8_t op) {
-    uint16_t n = fetch16();
+    uint16_t n = next16();
     uint32_t& rr = immediate_register();
     switch (op) {
     case 0x08: rr = alu_mul(reg(), n); break;
@@ -91,7 +91,7 @@ static void set_reg(uint16_t v) { store16(decode.reg16_ref, v); }
 // E8-EF: RLC, RRC, RL, RR, SLA, SRA, SLL, SRL #,r by a count byte; F8-FF
 // the same by the low four bits of A.
 [[gnu::noinline]] static void shift_register(uint8_t op) {
-    unsigned count = op < 0xF8 ? fetch8() : reg_a() & 0x0F;
+    unsigned count = op < 0xF8 ? next8() : reg_a() & 0x0F;
     set_reg(alu_shift(static_cast<ShiftKind>(op & 7), reg(), shift_steps(count)));
 }
 
@@ -103,7 +103,7 @@ void execute_word_register_group(uint8_t op) {
     decode.op_byte = op;
     switch (op) {
     // 03: LD r,#
-    case 0x03: set_reg(fetch16()); break;
+    case 0x03: set_reg(next16()); break;
     // 04-05: PUSH r, POP r
     case 0x04: push16(reg()); break;
     case 0x05: set_reg(pop16()); break;
@@ -125,40 +125,37 @@ void execute_word_register_group(uint8_t op) {
     case 0x13: set_reg(static_cast<uint16_t>(static_cast<int8_t>(reg()))); break;
     // 1C: DJNZ r,d (relative to the end of the instruction)
     case 0x1C: {
-        int8_t d = static_cast<int8_t>(fetch8());
+        int8_t d = static_cast<int8_t>(next8());
         uint16_t r = static_cast<uint16_t>(reg() - 1);
         set_reg(r);
-        if (r != 0) {
-            cpu.pc += 1 + static_cast<uint32_t>(int32_t(d));
-            return;
-        }
+        if (r != 0) cpu.pc += static_cast<uint32_t>(int32_t(d));
         break;
     }
     // 23-24: LDCF #,r, STCF #,r
-    case 0x23: { unsigned n = fetch8(); load_carry(bit_of(reg(), n)); break; }
-    case 0x24: { unsigned n = fetch8(); set_reg(with_bit(reg(), n, carry())); break; }
+    case 0x23: { unsigned n = next8(); load_carry(bit_of(reg(), n)); break; }
+    case 0x24: { unsigned n = next8(); set_reg(with_bit(reg(), n, carry())); break; }
     // 2C: STCF A,r
     case 0x2C: set_reg(with_bit(reg(), reg_a() & 0x0F, carry())); break;
     // 2E: LDC cr,r; the core models no control register and skips the code
     // byte, a hardware profile may take the value
     case 0x2E: {
-        uint8_t code = fetch8();
+        uint8_t code = next8();
         if (profile_hooks.load_control) profile_hooks.load_control(code, reg(), 2);
         break;
     }
     // 30-33: RES, SET, CHG, BIT #,r
-    case 0x30: { unsigned n = fetch8(); set_reg(with_bit(reg(), n, false)); break; }
-    case 0x31: { unsigned n = fetch8(); set_reg(with_bit(reg(), n, true)); break; }
-    case 0x32: { unsigned n = fetch8(); set_reg(toggle_bit(reg(), n)); break; }
-    case 0x33: { unsigned n = fetch8(); set_flags(bit_test_rule(reg(), n, flags())); break; }
+    case 0x30: { unsigned n = next8(); set_reg(with_bit(reg(), n, false)); break; }
+    case 0x31: { unsigned n = next8(); set_reg(with_bit(reg(), n, true)); break; }
+    case 0x32: { unsigned n = next8(); set_reg(toggle_bit(reg(), n)); break; }
+    case 0x33: { unsigned n = next8(); set_flags(bit_test_rule(reg(), n, flags())); break; }
     // 38-3A: MINC1, MINC2, MINC4 #,r
-    case 0x38: { uint16_t w = fetch16(); set_reg(modulo_increment(reg(), w, 1)); break; }
-    case 0x39: { uint16_t w = fetch16(); set_reg(modulo_increment(reg(), w, 2)); break; }
-    case 0x3A: { uint16_t w = fetch16(); set_reg(modulo_increment(reg(), w, 4)); break; }
+    case 0x38: { uint16_t w = next16(); set_reg(modulo_increment(reg(), w, 1)); break; }
+    case 0x39: { uint16_t w = next16(); set_reg(modulo_increment(reg(), w, 2)); break; }
+    case 0x3A: { uint16_t w = next16(); set_reg(modulo_increment(reg(), w, 4)); break; }
     // 3C-3E: MDEC1, MDEC2, MDEC4 #,r
-    case 0x3C: { uint16_t w = fetch16(); set_reg(modulo_decrement(reg(), w, 1)); break; }
-    case 0x3D: { uint16_t w = fetch16(); set_reg(modulo_decrement(reg(), w, 2)); break; }
-    case 0x3E: { uint16_t w = fetch16(); set_reg(modulo_decrement(reg(), w, 4)); break; }
+    case 0x3C: { uint16_t w = next16(); set_reg(modulo_decrement(reg(), w, 1)); break; }
+    case 0x3D: { uint16_t w = next16(); set_reg(modulo_decrement(reg(), w, 2)); break; }
+    case 0x3E: { uint16_t w = next16(); set_reg(modulo_decrement(reg(), w, 4)); break; }
     // 40-47: MUL RR,r
     case 0x40: case 0x41: case 0x42: case 0x43: case 0x44: case 0x45: case 0x46: case 0x47:
         field(op) = alu_mul(low_half(field(op)), reg());
@@ -228,14 +225,14 @@ void execute_word_register_group(uint8_t op) {
         set_low_half(field(op), alu_and(low_half(field(op)), reg()));
         break;
     // C8-CF: ADD, ADC, SUB, SBC, AND, XOR, OR, CP r,#
-    case 0xC8: set_reg(alu_add(reg(), fetch16())); break;
-    case 0xC9: set_reg(alu_adc(reg(), fetch16())); break;
-    case 0xCA: set_reg(alu_sub(reg(), fetch16())); break;
-    case 0xCB: set_reg(alu_sbc(reg(), fetch16())); break;
-    case 0xCC: set_reg(alu_and(reg(), fetch16())); break;
-    case 0xCD: set_reg(alu_xor(reg(), fetch16())); break;
-    case 0xCE: set_reg(alu_or(reg(), fetch16())); break;
-    case 0xCF: alu_sub(reg(), fetch16()); break;
+    case 0xC8: set_reg(alu_add(reg(), next16())); break;
+    case 0xC9: set_reg(alu_adc(reg(), next16())); break;
+    case 0xCA: set_reg(alu_sub(reg(), next16())); break;
+    case 0xCB: set_reg(alu_sbc(reg(), next16())); break;
+    case 0xCC: set_reg(alu_and(reg(), next16())); break;
+    case 0xCD: set_reg(alu_xor(reg(), next16())); break;
+    case 0xCE: set_reg(alu_or(reg(), next16())); break;
+    case 0xCF: alu_sub(reg(), next16()); break;
     // D0-D7: XOR R,r
     case 0xD0: case 0xD1: case 0xD2: case 0xD3: case 0xD4: case 0xD5: case 0xD6: case 0xD7:
         set_low_half(field(op), alu_xor(low_half(field(op)), reg()));
@@ -265,7 +262,6 @@ void execute_word_register_group(uint8_t op) {
     // (LDC r,cr), 2F, 34-37 (TSET), 3B, 3F.
     default:
         report_not_emulated_op();
-        return;
+        break;
     }
-    cpu.pc += 1;
 }

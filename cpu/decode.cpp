@@ -94,16 +94,13 @@ static bool decode_stepped(bool pre) {
 // 88-8F (R+d8), and for C0-C5 (D0-D5, E0-E5, F0-F5) the low three bits.
 enum class Addressing { plain, displaced, absolute8, absolute16, absolute24, indirect, predecrement, postincrement };
 
-// Decodes the addressing bytes of a memory form into effective_address.
+// Decodes the addressing bytes of a memory form into effective_address
+// (for all but (R+d8), which memory_form reads with its operation byte).
 // False when an addressing byte names no register or mode; PC is then on it.
 template <Addressing mode>
 static bool decode_memory_operand() {
-    uint8_t fb = decode.first_byte;
     if constexpr (mode == Addressing::plain) {
-        decode.effective_address = *maps.r32_map[fb & 7];
-    } else if constexpr (mode == Addressing::displaced) {
-        uint32_t base = *maps.r32_map[fb & 7];
-        decode.effective_address = base + static_cast<uint32_t>(int32_t(static_cast<int8_t>(fetch8())));
+        decode.effective_address = *maps.r32_map[decode.first_byte & 7];
     } else if constexpr (mode == Addressing::absolute8) {
         decode.effective_address = fetch8();
     } else if constexpr (mode == Addressing::absolute16) {
@@ -135,6 +132,18 @@ static uint8_t operation_byte() {
 // and each first byte is one jump into its form.
 template <void (*executor)(uint8_t), Addressing mode>
 [[gnu::noinline]] static void memory_form() {
+    if constexpr (mode == Addressing::displaced) {
+        // d8 and the operation byte in one read of the code: the same two
+        // bytes, with one test of the code page. The base register is looked
+        // up after the read, whose slow path is a call, so that the form
+        // saves no register to keep it.
+        uint16_t bytes = read_code16(cpu.pc + 1);
+        cpu.pc += 3;
+        int8_t d = static_cast<int8_t>(bytes & 0xFF);
+        decode.effective_address = *maps.r32_map[decode.first_byte & 7] + static_cast<uint32_t>(int32_t(d));
+        executor(static_cast<uint8_t>(bytes >> 8));
+        return;
+    }
     if (!decode_memory_operand<mode>()) {
         report_not_emulated();
         return;

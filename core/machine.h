@@ -228,15 +228,16 @@ inline uint8_t fetch8() {
 // a plain read takes at once).
 [[gnu::cold]] uint32_t mem_read24_bytes(uint32_t address);
 
-inline const uint8_t* code_page_bytes(uint32_t address, uint32_t size) {
-    uint64_t offset = uint64_t{address} - code_page.base;
-    return offset <= bus_page_size - size ? code_page.bytes + offset : nullptr;
-}
+// The offset of `address` in the code page: the `size` bytes from it all
+// lie in the page when it is at most bus_page_size - size (never for no
+// page, whose base no 32-bit address reaches).
+inline uint64_t code_page_offset(uint32_t address) { return uint64_t{address} - code_page.base; }
 
 // The 16, 24 and 32 bits of code at `address`.
 inline uint16_t read_code16(uint32_t address) {
     uint16_t v;
-    if (const uint8_t* bytes = code_page_bytes(address, 2)) [[likely]] std::memcpy(&v, bytes, 2);
+    uint64_t offset = code_page_offset(address);
+    if (offset <= bus_page_size - 2) [[likely]] std::memcpy(&v, code_page.bytes + offset, 2);
     else v = mem_read16_bytes(address);
     return v;
 }
@@ -245,8 +246,9 @@ inline uint16_t read_code16(uint32_t address) {
 // code page as well (it is read but not used, and a plain read has no effect).
 inline uint32_t read_code24(uint32_t address) {
     uint32_t v;
-    if (const uint8_t* bytes = code_page_bytes(address, 4)) [[likely]] {
-        std::memcpy(&v, bytes, 4);
+    uint64_t offset = code_page_offset(address);
+    if (offset <= bus_page_size - 4) [[likely]] {
+        std::memcpy(&v, code_page.bytes + offset, 4);
         v &= 0xFFFFFF;
     } else {
         v = mem_read24_bytes(address);
@@ -256,7 +258,8 @@ inline uint32_t read_code24(uint32_t address) {
 
 inline uint32_t read_code32(uint32_t address) {
     uint32_t v;
-    if (const uint8_t* bytes = code_page_bytes(address, 4)) [[likely]] std::memcpy(&v, bytes, 4);
+    uint64_t offset = code_page_offset(address);
+    if (offset <= bus_page_size - 4) [[likely]] std::memcpy(&v, code_page.bytes + offset, 4);
     else v = mem_read32_bytes(address);
     return v;
 }

@@ -94,19 +94,44 @@ static bool decode_stepped(bool pre) {
 // 88-8F (R+d8), and for C0-C5 (D0-D5, E0-E5, F0-F5) the low three bits.
 enum class Addressing { plain, displaced, absolute8, absolute16, absolute24, indirect, predecrement, postincrement };
 
-// Decodes the addressing bytes of a memory form into effective_address
-// (for all but (R+d8), which memory_form reads with its operation byte).
-// False when an addressing byte names no register or mode; PC is then on it.
+// The forms whose addressing bytes have a fixed length, (R+d8), (n), (nn)
+// and (nnn), read them together with the operation byte in one read of the
+// code (the same bytes, with one test of the code page) and leave PC past
+// the operation byte; this returns the operation byte. The base register of
+// (R+d8) is looked up after the read, whose slow path is a call, so that
+// the form saves no register to keep it.
+template <Addressing mode>
+static uint8_t decode_fixed_operand() {
+    if constexpr (mode == Addressing::displaced || mode == Addressing::absolute8) {
+        uint16_t bytes = read_code16(cpu.pc + 1);
+        cpu.pc += 3;
+        uint8_t low = static_cast<uint8_t>(bytes & 0xFF);
+        if constexpr (mode == Addressing::displaced)
+            decode.effective_address =
+                *maps.r32_map[decode.first_byte & 7] + static_cast<uint32_t>(int32_t(static_cast<int8_t>(low)));
+        else
+            decode.effective_address = low;
+        return static_cast<uint8_t>(bytes >> 8);
+    } else if constexpr (mode == Addressing::absolute16) {
+        uint32_t bytes = read_code24(cpu.pc + 1);
+        cpu.pc += 4;
+        decode.effective_address = bytes & 0xFFFF;
+        return static_cast<uint8_t>(bytes >> 16);
+    } else {
+        uint32_t bytes = read_code32(cpu.pc + 1);
+        cpu.pc += 5;
+        decode.effective_address = bytes & 0xFFFFFF;
+        return static_cast<uint8_t>(bytes >> 24);
+    }
+}
+
+// Decodes the addressing bytes of the other memory forms into
+// effective_address. False when an addressing byte names no register or
+// mode; PC is then on it.
 template <Addressing mode>
 static bool decode_memory_operand() {
     if constexpr (mode == Addressing::plain) {
         decode.effective_address = *maps.r32_map[decode.first_byte & 7];
-    } else if constexpr (mode == Addressing::absolute8) {
-        decode.effective_address = fetch8();
-    } else if constexpr (mode == Addressing::absolute16) {
-        decode.effective_address = fetch16();
-    } else if constexpr (mode == Addressing::absolute24) {
-        decode.effective_address = fetch24();
     } else if constexpr (mode == Addressing::indirect) {
         return decode_register_indirect();
     } else {
@@ -132,16 +157,9 @@ static uint8_t operation_byte() {
 // and each first byte is one jump into its form.
 template <void (*executor)(uint8_t), Addressing mode>
 [[gnu::noinline]] static void memory_form() {
-    if constexpr (mode == Addressing::displaced) {
-        // d8 and the operation byte in one read of the code: the same two
-        // bytes, with one test of the code page. The base register is looked
-        // up after the read, whose slow path is a call, so that the form
-        // saves no register to keep it.
-        uint16_t bytes = read_code16(cpu.pc + 1);
-        cpu.pc += 3;
-        int8_t d = static_cast<int8_t>(bytes & 0xFF);
-        decode.effective_address = *maps.r32_map[decode.first_byte & 7] + static_cast<uint32_t>(int32_t(d));
-        executor(static_cast<uint8_t>(bytes >> 8));
+    if constexpr (mode == Addressing::displaced || mode == Addressing::absolute8 ||
+                  mode == Addressing::absolute16 || mode == Addressing::absolute24) {
+        executor(decode_fixed_operand<mode>());
         return;
     }
     if (!decode_memory_operand<mode>()) {

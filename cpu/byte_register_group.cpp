@@ -232,8 +232,19 @@ void execute_byte_register_group(uint8_t op) {
     // Not emulated: 00-02, 0C-0F, 11-1B, 1D-22, 25-2A (ANDCF, ORCF, XORCF),
     // 2D (LDC r,cr), 2F, 34-40 (TSET among them), and the even bytes 42-5E
     // (MUL/DIV naming W, B, D or H as the pair).
-    default:
+    case 0x00: case 0x01: case 0x02: case 0x0C: case 0x0D: case 0x0E: case 0x0F: case 0x11:
+    case 0x12: case 0x13: case 0x14: case 0x15: case 0x16: case 0x17: case 0x18: case 0x19:
+    case 0x1A: case 0x1B: case 0x1D: case 0x1E: case 0x1F: case 0x20: case 0x21: case 0x22:
+    case 0x25: case 0x26: case 0x27: case 0x28: case 0x29: case 0x2A: case 0x2D: case 0x2F:
+    case 0x34: case 0x35: case 0x36: case 0x37: case 0x38: case 0x39: case 0x3A: case 0x3B:
+    case 0x3C: case 0x3D: case 0x3E: case 0x3F: case 0x40: case 0x42: case 0x44: case 0x46:
+    case 0x48: case 0x4A: case 0x4C: case 0x4E: case 0x50: case 0x52: case 0x54: case 0x56:
+    case 0x58: case 0x5A: case 0x5C: case 0x5E:
         report_not_emulated_op();
         break;
+    // Every operation byte has its case above: with no other way into the
+    // switch, its jump table starts at 00 and the jump on the byte needs no
+    // test of its range.
+    default: __builtin_unreachable();
     }
 }

@@ -106,8 +106,19 @@ void execute_byte_source_memory_group(uint8_t op) {
         return;
     // Not emulated: 00-03, 05, 07 (RRD), 08-0F, 12 (LDD), 13 (LDDR), 14 (CPI),
     // 16 (CPD), 18, 1A-1F, 28-2F, the even bytes 40-5E, 70-77.
-    default:
+    case 0x00: case 0x01: case 0x02: case 0x03: case 0x05: case 0x07: case 0x08: case 0x09:
+    case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x0E: case 0x0F: case 0x12: case 0x13:
+    case 0x14: case 0x16: case 0x18: case 0x1A: case 0x1B: case 0x1C: case 0x1D: case 0x1E:
+    case 0x1F: case 0x28: case 0x29: case 0x2A: case 0x2B: case 0x2C: case 0x2D: case 0x2E:
+    case 0x2F: case 0x40: case 0x42: case 0x44: case 0x46: case 0x48: case 0x4A: case 0x4C:
+    case 0x4E: case 0x50: case 0x52: case 0x54: case 0x56: case 0x58: case 0x5A: case 0x5C:
+    case 0x5E: case 0x70: case 0x71: case 0x72: case 0x73: case 0x74: case 0x75: case 0x76:
+    case 0x77:
         report_not_emulated_op();
         return;
+    // Every operation byte has its case above: with no other way into the
+    // switch, its jump table starts at 00 and the jump on the byte needs no
+    // test of its range.
+    default: __builtin_unreachable();
     }
 }

@@ -260,8 +260,16 @@ void execute_word_register_group(uint8_t op) {
     // Not emulated: 00-02, 0C-0D, 10-11 (DAA), 14-1B (PAA, MIRR, MULA, LINK,
     // UNLK among them), 1D-22, 25-2B (ANDCF, ORCF, XORCF, LDCF A,r), 2D
     // (LDC r,cr), 2F, 34-37 (TSET), 3B, 3F.
-    default:
+    case 0x00: case 0x01: case 0x02: case 0x0C: case 0x0D: case 0x10: case 0x11: case 0x14:
+    case 0x15: case 0x16: case 0x17: case 0x18: case 0x19: case 0x1A: case 0x1B: case 0x1D:
+    case 0x1E: case 0x1F: case 0x20: case 0x21: case 0x22: case 0x25: case 0x26: case 0x27:
+    case 0x28: case 0x29: case 0x2A: case 0x2B: case 0x2D: case 0x2F: case 0x34: case 0x35:
+    case 0x36: case 0x37: case 0x3B: case 0x3F:
         report_not_emulated_op();
         break;
+    // Every operation byte has its case above: with no other way into the
+    // switch, its jump table starts at 00 and the jump on the byte needs no
+    // test of its range.
+    default: __builtin_unreachable();
     }
 }

@@ -47,12 +47,34 @@ static bool signed_index(uint8_t code, bool word, int32_t& value) {
     return true;
 }
 
+// The bytes after the first byte, in the order the C3 family's decoding
+// asks for them: fetched one by one, which reads no byte beyond the ones
+// asked for and leaves PC on the last; or taken from the code page when
+// the longest form and its operation byte lie in it: plain bytes, which a
+// read ahead leaves as they are, and PC is stepped over the ones taken.
+struct FetchedBytes {
+    uint8_t byte() { return fetch8(); }
+    uint16_t word() { return fetch16(); }
+};
+
+struct PageBytes {
+    const uint8_t* bytes;
+    uint32_t taken;
+    uint8_t byte() { return bytes[taken++]; }
+    uint16_t word() {
+        uint16_t v = load16(bytes + taken);
+        taken += 2;
+        return v;
+    }
+};
+
 // The C3 family: a mode byte selects (r32), (r32+d16), (r32+r8), (r32+r16),
 // or for F3 13 the PC-relative form of LDAR.
-static bool decode_register_indirect() {
-    uint8_t m = fetch8();
+template <class Bytes>
+static bool decode_register_indirect(Bytes& in) {
+    uint8_t m = in.byte();
     if (decode.first_byte == 0xF3 && m == 0x13) {
-        int16_t d = static_cast<int16_t>(fetch16());
+        int16_t d = static_cast<int16_t>(in.word());
         decode.effective_address = decode.start_pc + 4 + static_cast<uint32_t>(int32_t(d));
         return true;
     }
@@ -62,16 +84,16 @@ static bool decode_register_indirect() {
         uint32_t* base = long_register(m);
         if (!base) return false;
         decode.effective_address = *base;
-        if (m & 1) decode.effective_address += static_cast<uint32_t>(int32_t(static_cast<int16_t>(fetch16())));
+        if (m & 1) decode.effective_address += static_cast<uint32_t>(int32_t(static_cast<int16_t>(in.word())));
         return true;
     }
     case 2:
         return false;
     default: {
-        uint32_t* base = long_register(fetch8());
+        uint32_t* base = long_register(in.byte());
         if (!base) return false;
         int32_t index;
-        if (!signed_index(fetch8(), m != 0x03, index)) return false;
+        if (!signed_index(in.byte(), m != 0x03, index)) return false;
         decode.effective_address = *base + static_cast<uint32_t>(index);
         return true;
     }
@@ -133,7 +155,8 @@ static bool decode_memory_operand() {
     if constexpr (mode == Addressing::plain) {
         decode.effective_address = *maps.r32_map[decode.first_byte & 7];
     } else if constexpr (mode == Addressing::indirect) {
-        return decode_register_indirect();
+        FetchedBytes in;
+        return decode_register_indirect(in);
     } else {
         return decode_stepped(mode == Addressing::predecrement);
     }
@@ -161,6 +184,22 @@ template <void (*executor)(uint8_t), Addressing mode>
                   mode == Addressing::absolute16 || mode == Addressing::absolute24) {
         executor(decode_fixed_operand<mode>());
         return;
+    }
+    if constexpr (mode == Addressing::indirect) {
+        // The mode byte, at most two more and the operation byte: from the
+        // code page when all four lie in it, else fetched below.
+        uint64_t offset = code_page_offset(cpu.pc + 1);
+        if (offset <= bus_page_size - 4) [[likely]] {
+            PageBytes in{code_page.bytes + offset, 0};
+            if (!decode_register_indirect(in)) {
+                cpu.pc += in.taken;
+                report_not_emulated();
+                return;
+            }
+            cpu.pc += in.taken + 2;
+            executor(in.byte());
+            return;
+        }
     }
     if (!decode_memory_operand<mode>()) {
         report_not_emulated();

@@ -16,6 +16,7 @@ static uint32_t step_count(uint8_t op) { return (op & 7) == 0 ? 8 : op & 7; }
 // fetch, whose slow path is a call, and the executor keeps its values in the
 // registers that a call may change instead of saving others at its entry.
 static uint32_t& reg() { return *decode.reg32_ref; }
+static void set_high_half(uint16_t v) { store16(reinterpret_cast<uint8_t*>(decode.reg32_ref) + 2, v); }
 
 // E8-EF: RLC, RRC, RL, RR, SLA, SRA, SLL, SRL #,r by a count byte (a count
 // of 0 moves 16 places here too); F8-FF the same by the low four bits of A.
@@ -38,9 +39,11 @@ void execute_long_register_group(uint8_t op) {
     // 04-05: PUSH r, POP r
     case 0x04: push32(reg()); break;
     case 0x05: reg() = pop32(); break;
-    // 12-13: EXTZ r, EXTS r
-    case 0x12: reg() &= 0xFFFF; break;
-    case 0x13: reg() = static_cast<uint32_t>(int32_t(static_cast<int16_t>(reg()))); break;
+    // 12-13: EXTZ r, EXTS r: the high half becomes 0, or copies of the low
+    // half's sign; it is written alone, so that no read of the whole register
+    // waits for a low half just stored (see low_half)
+    case 0x12: set_high_half(0x0000); break;
+    case 0x13: set_high_half((low_half(reg()) & 0x8000) ? 0xFFFF : 0x0000); break;
     // 14: PAA r
     case 0x14: { uint32_t& r = reg(); if (r & 1) r += 1; break; }
     // 2E: LDC cr,r; the core models no control register and skips the code

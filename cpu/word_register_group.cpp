@@ -122,9 +122,11 @@ void execute_word_register_group(uint8_t op) {
         if (r != 0) reg_a() = static_cast<uint8_t>(op == 0x0E ? std::countr_zero(r) : 15 - std::countl_zero(r));
         break;
     }
-    // 12-13: EXTZ r, EXTS r
-    case 0x12: set_reg(reg() & 0x00FF); break;
-    case 0x13: set_reg(static_cast<uint16_t>(static_cast<int8_t>(reg()))); break;
+    // 12-13: EXTZ r, EXTS r: the high byte becomes 0, or copies of the low
+    // byte's sign; it is written alone, so that no read of the whole word
+    // waits for a byte just stored into the low one
+    case 0x12: decode.reg16_ref[1] = 0x00; break;
+    case 0x13: decode.reg16_ref[1] = (decode.reg16_ref[0] & 0x80) ? 0xFF : 0x00; break;
     // 1C: DJNZ r,d (relative to the end of the instruction)
     case 0x1C: {
         int8_t d = static_cast<int8_t>(next8());

@@ -63,15 +63,18 @@ void execute_first_byte_instruction();
 // read, and PC past it. The bytes an instruction has after its operation
 // byte are read by the next* reads below, each leaving PC past the bytes it
 // read: PC is then on the next instruction when the row is done, and no
-// row needs a step of PC of its own. The memory forms have applied the (-R)
-// step already and apply the (R+) step when the executor returns.
+// row needs a step of PC of its own. The memory executors also get the
+// decoded address (decode.effective_address) in a register, for a row's
+// first access: it is not read back from memory the form has just stored
+// it to. The memory forms have applied the (-R) step already and apply the
+// (R+) step when the executor returns.
 void execute_byte_register_group(uint8_t op);
 void execute_word_register_group(uint8_t op);
 void execute_long_register_group(uint8_t op);
-void execute_byte_source_memory_group(uint8_t op);
-void execute_word_source_memory_group(uint8_t op);
-void execute_long_source_memory_group(uint8_t op);
-void execute_destination_memory_group(uint8_t op);
+void execute_byte_source_memory_group(uint8_t op, uint32_t address);
+void execute_word_source_memory_group(uint8_t op, uint32_t address);
+void execute_long_source_memory_group(uint8_t op, uint32_t address);
+void execute_destination_memory_group(uint8_t op, uint32_t address);
 
 inline uint8_t next8() {
     uint8_t v = read_code_byte(cpu.pc);

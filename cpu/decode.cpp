@@ -178,11 +178,12 @@ static uint8_t operation_byte() {
 // the stepped register, and (R+) on every way out of the executor. The
 // forms stay out of line, so that the dispatcher needs no saved registers
 // and each first byte is one jump into its form.
-template <void (*executor)(uint8_t), Addressing mode>
+template <void (*executor)(uint8_t, uint32_t), Addressing mode>
 [[gnu::noinline]] static void memory_form() {
     if constexpr (mode == Addressing::displaced || mode == Addressing::absolute8 ||
                   mode == Addressing::absolute16 || mode == Addressing::absolute24) {
-        executor(decode_fixed_operand<mode>());
+        uint8_t op = decode_fixed_operand<mode>();
+        executor(op, decode.effective_address);
         return;
     }
     if constexpr (mode == Addressing::indirect) {
@@ -197,7 +198,7 @@ template <void (*executor)(uint8_t), Addressing mode>
                 return;
             }
             cpu.pc += in.taken + 2;
-            executor(in.byte());
+            executor(in.byte(), decode.effective_address);
             return;
         }
     }
@@ -210,7 +211,7 @@ template <void (*executor)(uint8_t), Addressing mode>
         *decode.reg32_ref -= decode.predec_step;
         decode.effective_address = *decode.reg32_ref;
     }
-    executor(op);
+    executor(op, decode.effective_address);
     if constexpr (mode == Addressing::postincrement) *decode.reg32_ref += decode.postinc_step;
 }
 

@@ -32,6 +32,11 @@ inline uint16_t block_count() { return static_cast<uint16_t>(cpu.xbc[cpu.rfp]); 
 inline void set_block_count(uint16_t bc) { cpu.xbc[cpu.rfp] = (cpu.xbc[cpu.rfp] & 0xFFFF0000u) | bc; }
 
 inline uint8_t operation() { return decode.op_byte; }
+
+// The decoded address: the executors have it as an argument for a row's
+// first bus access; an access after another one reads it again here (the
+// same address), so that it is not kept across the slow path of the first,
+// which is a call, and the executor saves no register at its entry.
 inline uint32_t operand_address() { return decode.effective_address; }
 
 template <class T>
@@ -93,8 +98,8 @@ void set_wide_register(uint8_t op, wide_t<T> v) {
 // clear is op r,(mem) with the register as first operand, bit 3 set op
 // (mem),r with the memory operand first. CP stores nothing.
 template <class T, AluFamily family>
-void arithmetic_with_register() {
-    T m = read_operand<T>(operand_address());
+void arithmetic_with_register(uint32_t address) {
+    T m = read_operand<T>(address);
     uint8_t op = operation();
     T r = field_register<T>(op);
     T result;
@@ -108,8 +113,8 @@ void arithmetic_with_register() {
 // 38-3F: op (mem),#; the immediate follows the operation byte and is read
 // after m (out of line: m outlives the fetch).
 template <class T>
-[[gnu::noinline]] void arithmetic_with_immediate() {
-    T m = read_operand<T>(operand_address());
+[[gnu::noinline]] void arithmetic_with_immediate(uint32_t address) {
+    T m = read_operand<T>(address);
     T n = fetch_immediate<T>();
     T result;
     if (alu_op(operation(), m, n, result)) write_operand(operand_address(), result);
@@ -117,8 +122,8 @@ template <class T>
 
 // 60-6F: INC/DEC k,(mem) with their flag rules; a field of 0 means 8.
 template <class T>
-void increment_operand() {
-    T m = read_operand<T>(operand_address());
+void increment_operand(uint32_t address) {
+    T m = read_operand<T>(address);
     uint8_t op = operation();
     T k = static_cast<T>((op & 7) == 0 ? 8 : op & 7);
     write_operand(operand_address(), (op & 8) ? alu_dec(m, k) : alu_inc(m, k));
@@ -126,21 +131,21 @@ void increment_operand() {
 
 // 78-7F: one step of a rotate or shift.
 template <class T>
-void shift_operand() {
-    T m = read_operand<T>(operand_address());
+void shift_operand(uint32_t address) {
+    T m = read_operand<T>(address);
     write_operand(operand_address(), alu_shift(static_cast<ShiftKind>(operation() & 7), m, 1));
 }
 
 // 20-27: LD r,(mem); 30-37: EX (mem),r (out of line: m outlives the write).
 template <class T>
-void load_register() {
-    T m = read_operand<T>(operand_address());
+void load_register(uint32_t address) {
+    T m = read_operand<T>(address);
     set_field_register(operation(), m);
 }
 
 template <class T>
-[[gnu::noinline]] void exchange() {
-    T m = read_operand<T>(operand_address());
+[[gnu::noinline]] void exchange(uint32_t address) {
+    T m = read_operand<T>(address);
     write_operand(operand_address(), field_register<T>(operation()));
     set_field_register(operation(), m);
 }
@@ -155,15 +160,15 @@ template <class T>
 
 // 40-5F: MUL, MULS, DIV, DIVS of the double-width register by m.
 template <class T>
-void multiply(bool is_signed) {
-    T m = read_operand<T>(operand_address());
+void multiply(uint32_t address, bool is_signed) {
+    T m = read_operand<T>(address);
     T a = static_cast<T>(wide_register<T>(operation()));
     set_wide_register<T>(operation(), is_signed ? alu_muls(a, m) : alu_mul(a, m));
 }
 
 template <class T>
-void divide(bool is_signed) {
-    T m = read_operand<T>(operand_address());
+void divide(uint32_t address, bool is_signed) {
+    T m = read_operand<T>(address);
     wide_t<T> dividend = wide_register<T>(operation());
     set_wide_register<T>(operation(), is_signed ? alu_divs(dividend, m) : alu_div(dividend, m));
 }
@@ -229,8 +234,8 @@ template <class T>
 // address is compared and nothing moves. S, Z and H come from the last
 // comparison, V tells whether BC is left, N = 1, C is kept.
 template <class T>
-[[gnu::noinline]] void compare_repeated(bool downward) {
-    uint32_t p = decode.effective_address;
+[[gnu::noinline]] void compare_repeated(uint32_t address, bool downward) {
+    uint32_t p = address;
     uint32_t step = element_step<T>(downward);
     bool moves_register = (decode.first_byte & 0xC8) == 0x80;
     T a = 0, m = 0;

@@ -87,7 +87,7 @@ template <ShiftKind kind>
 // looked up only by the rows that name it.
 static uint8_t& field(uint8_t op) { return *maps.r8_map[op & 7]; }
 
-void execute_byte_register_group(uint8_t op) {
+uint32_t execute_byte_register_group(uint8_t op) {
     decode.op_byte = op;
     switch (op) {
     // 03: LD r,#
@@ -259,4 +259,5 @@ void execute_byte_register_group(uint8_t op) {
     // test of its range.
     default: __builtin_unreachable();
     }
+    return cpu.pc;
 }

@@ -21,88 +21,88 @@
     set_flags(f & ~(flag_h | flag_n));
 }
 
-void execute_byte_source_memory_group(uint8_t op, uint32_t address) {
+uint32_t execute_byte_source_memory_group(uint8_t op, uint32_t address) {
     decode.op_byte = op;
     switch (op) {
     // 04: PUSH (mem)
-    case 0x04: push8(mem_read8(address)); return;
+    case 0x04: push8(mem_read8(address)); break;
     // 06: RLD A,(mem)
-    case 0x06: rotate_left_digits(address); return;
+    case 0x06: rotate_left_digits(address); break;
     // 10-11: LDI, LDIR
-    case 0x10: if (!transfer_once<uint8_t>(false)) report_wrong_instruction(); return;
-    case 0x11: if (!transfer_repeated<uint8_t>(false)) report_wrong_instruction(); return;
+    case 0x10: if (!transfer_once<uint8_t>(false)) report_wrong_instruction(); break;
+    case 0x11: if (!transfer_repeated<uint8_t>(false)) report_wrong_instruction(); break;
     // 15: CPIR A,(R+); 17: CPDR A,(R-)
-    case 0x15: compare_repeated<uint8_t>(address, false); return;
-    case 0x17: compare_repeated<uint8_t>(address, true); return;
+    case 0x15: compare_repeated<uint8_t>(address, false); break;
+    case 0x17: compare_repeated<uint8_t>(address, true); break;
     // 19: LD (#16),(mem)
-    case 0x19: copy_to_address<uint8_t>(); return;
+    case 0x19: copy_to_address<uint8_t>(); break;
     // 20-27: LD r,(mem)
     case 0x20: case 0x21: case 0x22: case 0x23: case 0x24: case 0x25: case 0x26: case 0x27:
         load_register<uint8_t>(address);
-        return;
+        break;
     // 30-37: EX (mem),r
     case 0x30: case 0x31: case 0x32: case 0x33: case 0x34: case 0x35: case 0x36: case 0x37:
         exchange<uint8_t>(address);
-        return;
+        break;
     // 38-3F: ADD, ADC, SUB, SBC, AND, XOR, OR, CP (mem),#8
     case 0x38: case 0x39: case 0x3A: case 0x3B: case 0x3C: case 0x3D: case 0x3E: case 0x3F:
         arithmetic_with_immediate<uint8_t>(address);
-        return;
+        break;
     // 41-4F odd: MUL RR,(mem), MULS RR,(mem)
-    case 0x41: case 0x43: case 0x45: case 0x47: multiply<uint8_t>(address, false); return;
-    case 0x49: case 0x4B: case 0x4D: case 0x4F: multiply<uint8_t>(address, true); return;
+    case 0x41: case 0x43: case 0x45: case 0x47: multiply<uint8_t>(address, false); break;
+    case 0x49: case 0x4B: case 0x4D: case 0x4F: multiply<uint8_t>(address, true); break;
     // 51-5F odd: DIV RR,(mem), DIVS RR,(mem)
-    case 0x51: case 0x53: case 0x55: case 0x57: divide<uint8_t>(address, false); return;
-    case 0x59: case 0x5B: case 0x5D: case 0x5F: divide<uint8_t>(address, true); return;
+    case 0x51: case 0x53: case 0x55: case 0x57: divide<uint8_t>(address, false); break;
+    case 0x59: case 0x5B: case 0x5D: case 0x5F: divide<uint8_t>(address, true); break;
     // 60-67: INC k,(mem); 68-6F: DEC k,(mem) (k = 8 for a field of 0)
     case 0x60: case 0x61: case 0x62: case 0x63: case 0x64: case 0x65: case 0x66: case 0x67:
     case 0x68: case 0x69: case 0x6A: case 0x6B: case 0x6C: case 0x6D: case 0x6E: case 0x6F:
         increment_operand<uint8_t>(address);
-        return;
+        break;
     // 78-7F: RLC, RRC, RL, RR, SLA, SRA, SLL, SRL (mem), one step
     case 0x78: case 0x79: case 0x7A: case 0x7B: case 0x7C: case 0x7D: case 0x7E: case 0x7F:
         shift_operand<uint8_t>(address);
-        return;
+        break;
     // 80-87: ADD r,(mem); 88-8F: ADD (mem),r
     case 0x80: case 0x81: case 0x82: case 0x83: case 0x84: case 0x85: case 0x86: case 0x87:
     case 0x88: case 0x89: case 0x8A: case 0x8B: case 0x8C: case 0x8D: case 0x8E: case 0x8F:
         arithmetic_with_register<uint8_t, family_add>(address);
-        return;
+        break;
     // 90-97: ADC r,(mem); 98-9F: ADC (mem),r
     case 0x90: case 0x91: case 0x92: case 0x93: case 0x94: case 0x95: case 0x96: case 0x97:
     case 0x98: case 0x99: case 0x9A: case 0x9B: case 0x9C: case 0x9D: case 0x9E: case 0x9F:
         arithmetic_with_register<uint8_t, family_adc>(address);
-        return;
+        break;
     // A0-A7: SUB r,(mem); A8-AF: SUB (mem),r
     case 0xA0: case 0xA1: case 0xA2: case 0xA3: case 0xA4: case 0xA5: case 0xA6: case 0xA7:
     case 0xA8: case 0xA9: case 0xAA: case 0xAB: case 0xAC: case 0xAD: case 0xAE: case 0xAF:
         arithmetic_with_register<uint8_t, family_sub>(address);
-        return;
+        break;
     // B0-B7: SBC r,(mem); B8-BF: SBC (mem),r
     case 0xB0: case 0xB1: case 0xB2: case 0xB3: case 0xB4: case 0xB5: case 0xB6: case 0xB7:
     case 0xB8: case 0xB9: case 0xBA: case 0xBB: case 0xBC: case 0xBD: case 0xBE: case 0xBF:
         arithmetic_with_register<uint8_t, family_sbc>(address);
-        return;
+        break;
     // C0-C7: AND r,(mem); C8-CF: AND (mem),r
     case 0xC0: case 0xC1: case 0xC2: case 0xC3: case 0xC4: case 0xC5: case 0xC6: case 0xC7:
     case 0xC8: case 0xC9: case 0xCA: case 0xCB: case 0xCC: case 0xCD: case 0xCE: case 0xCF:
         arithmetic_with_register<uint8_t, family_and>(address);
-        return;
+        break;
     // D0-D7: XOR r,(mem); D8-DF: XOR (mem),r
     case 0xD0: case 0xD1: case 0xD2: case 0xD3: case 0xD4: case 0xD5: case 0xD6: case 0xD7:
     case 0xD8: case 0xD9: case 0xDA: case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF:
         arithmetic_with_register<uint8_t, family_xor>(address);
-        return;
+        break;
     // E0-E7: OR r,(mem); E8-EF: OR (mem),r
     case 0xE0: case 0xE1: case 0xE2: case 0xE3: case 0xE4: case 0xE5: case 0xE6: case 0xE7:
     case 0xE8: case 0xE9: case 0xEA: case 0xEB: case 0xEC: case 0xED: case 0xEE: case 0xEF:
         arithmetic_with_register<uint8_t, family_or>(address);
-        return;
+        break;
     // F0-F7: CP r,(mem); F8-FF: CP (mem),r
     case 0xF0: case 0xF1: case 0xF2: case 0xF3: case 0xF4: case 0xF5: case 0xF6: case 0xF7:
     case 0xF8: case 0xF9: case 0xFA: case 0xFB: case 0xFC: case 0xFD: case 0xFE: case 0xFF:
         arithmetic_with_register<uint8_t, family_cp>(address);
-        return;
+        break;
     // Not emulated: 00-03, 05, 07 (RRD), 08-0F, 12 (LDD), 13 (LDDR), 14 (CPI),
     // 16 (CPD), 18, 1A-1F, 28-2F, the even bytes 40-5E, 70-77.
     case 0x00: case 0x01: case 0x02: case 0x03: case 0x05: case 0x07: case 0x08: case 0x09:
@@ -114,10 +114,11 @@ void execute_byte_source_memory_group(uint8_t op, uint32_t address) {
     case 0x5E: case 0x70: case 0x71: case 0x72: case 0x73: case 0x74: case 0x75: case 0x76:
     case 0x77:
         report_not_emulated_op();
-        return;
+        break;
     // Every operation byte has its case above: with no other way into the
     // switch, its jump table starts at 00 and the jump on the byte needs no
     // test of its range.
     default: __builtin_unreachable();
     }
+    return cpu.pc;
 }

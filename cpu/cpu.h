@@ -27,21 +27,26 @@ extern DecodeContext decode;
 
 // The code that each first byte goes to: its form, which decodes the
 // operand and hands over to the group executor, or the first-byte
-// instructions' executor (cpu/decode.cpp).
-using FirstByteHandler = void (*)();
+// instructions' executor (cpu/decode.cpp). Each is entered with PC (also in
+// cpu.pc) on the first byte and returns PC after the instruction, which it
+// has also left in cpu.pc: the frame loop keeps it in a register for the
+// next instruction instead of reading back what was just stored.
+using FirstByteHandler = uint32_t (*)(uint32_t pc);
 extern const std::array<FirstByteHandler, 256> first_byte_handlers;
 
-// The instruction at PC after its tick of the clock: read the first byte
-// and jump through the table. Inline, so that the frame driver's loop runs
-// it with no call of its own.
-inline void execute_ticked_instruction() {
-    decode.start_pc = cpu.pc;
+// The instruction at `pc` (which is cpu.pc) after its tick of the clock:
+// read the first byte and jump through the table; returns the new PC.
+// Inline, so that the frame driver's loop runs it with no call of its own.
+inline uint32_t execute_ticked_instruction_at(uint32_t pc) {
+    decode.start_pc = pc;
     status_text[0] = '\0';
-    decode.first_byte = read_code_byte(cpu.pc);
+    decode.first_byte = read_code_byte(pc);
     decode.predec_step = 0;
     decode.postinc_step = 0;
-    first_byte_handlers[decode.first_byte]();
+    return first_byte_handlers[decode.first_byte](pc);
 }
+
+inline void execute_ticked_instruction() { execute_ticked_instruction_at(cpu.pc); }
 
 // One instruction with its tick, unless a profile keeps its own clock.
 inline void execute_instruction() {
@@ -57,7 +62,7 @@ void report_not_emulated();
 void report_not_emulated_op();
 
 // Runs the first-byte instruction in decode.first_byte (PC on that byte).
-void execute_first_byte_instruction();
+uint32_t execute_first_byte_instruction(uint32_t pc);
 
 // Group executors, entered with the operation byte `op`, which the form has
 // read, and PC past it. The bytes an instruction has after its operation
@@ -68,13 +73,13 @@ void execute_first_byte_instruction();
 // first access: it is not read back from memory the form has just stored
 // it to. The memory forms have applied the (-R) step already and apply the
 // (R+) step when the executor returns.
-void execute_byte_register_group(uint8_t op);
-void execute_word_register_group(uint8_t op);
-void execute_long_register_group(uint8_t op);
-void execute_byte_source_memory_group(uint8_t op, uint32_t address);
-void execute_word_source_memory_group(uint8_t op, uint32_t address);
-void execute_long_source_memory_group(uint8_t op, uint32_t address);
-void execute_destination_memory_group(uint8_t op, uint32_t address);
+uint32_t execute_byte_register_group(uint8_t op);
+uint32_t execute_word_register_group(uint8_t op);
+uint32_t execute_long_register_group(uint8_t op);
+uint32_t execute_byte_source_memory_group(uint8_t op, uint32_t address);
+uint32_t execute_word_source_memory_group(uint8_t op, uint32_t address);
+uint32_t execute_long_source_memory_group(uint8_t op, uint32_t address);
+uint32_t execute_destination_memory_group(uint8_t op, uint32_t address);
 
 inline uint8_t next8() {
     uint8_t v = read_code_byte(cpu.pc);

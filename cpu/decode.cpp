@@ -123,10 +123,10 @@ enum class Addressing { plain, displaced, absolute8, absolute16, absolute24, ind
 // (R+d8) is looked up after the read, whose slow path is a call, so that
 // the form saves no register to keep it.
 template <Addressing mode>
-static uint8_t decode_fixed_operand() {
+static uint8_t decode_fixed_operand(uint32_t pc) {
     if constexpr (mode == Addressing::displaced || mode == Addressing::absolute8) {
-        uint16_t bytes = read_code16(cpu.pc + 1);
-        cpu.pc += 3;
+        uint16_t bytes = read_code16(pc + 1);
+        cpu.pc = pc + 3;
         uint8_t low = static_cast<uint8_t>(bytes & 0xFF);
         if constexpr (mode == Addressing::displaced)
             decode.effective_address =
@@ -135,13 +135,13 @@ static uint8_t decode_fixed_operand() {
             decode.effective_address = low;
         return static_cast<uint8_t>(bytes >> 8);
     } else if constexpr (mode == Addressing::absolute16) {
-        uint32_t bytes = read_code24(cpu.pc + 1);
-        cpu.pc += 4;
+        uint32_t bytes = read_code24(pc + 1);
+        cpu.pc = pc + 4;
         decode.effective_address = bytes & 0xFFFF;
         return static_cast<uint8_t>(bytes >> 16);
     } else {
-        uint32_t bytes = read_code32(cpu.pc + 1);
-        cpu.pc += 5;
+        uint32_t bytes = read_code32(pc + 1);
+        cpu.pc = pc + 5;
         decode.effective_address = bytes & 0xFFFFFF;
         return static_cast<uint8_t>(bytes >> 24);
     }
@@ -163,12 +163,11 @@ static bool decode_memory_operand() {
     return true;
 }
 
-// The operation byte after the addressing bytes, with PC stepped past it
-// for the executor.
-static uint8_t operation_byte() {
-    uint32_t at = cpu.pc + 1;
-    cpu.pc = at + 1;
-    return read_code_byte(at);
+// The operation byte after the byte at `last` (the first byte or the last
+// addressing byte), with PC stepped past it for the executor.
+static uint8_t operation_byte(uint32_t last) {
+    cpu.pc = last + 2;
+    return read_code_byte(last + 1);
 }
 
 // The executor and the addressing form are template arguments, so that each
@@ -178,47 +177,50 @@ static uint8_t operation_byte() {
 // the stepped register, and (R+) on every way out of the executor. The
 // forms stay out of line, so that the dispatcher needs no saved registers
 // and each first byte is one jump into its form.
-template <void (*executor)(uint8_t, uint32_t), Addressing mode>
-[[gnu::noinline]] static void memory_form() {
+template <uint32_t (*executor)(uint8_t, uint32_t), Addressing mode>
+[[gnu::noinline]] static uint32_t memory_form(uint32_t pc) {
     if constexpr (mode == Addressing::displaced || mode == Addressing::absolute8 ||
                   mode == Addressing::absolute16 || mode == Addressing::absolute24) {
-        uint8_t op = decode_fixed_operand<mode>();
-        executor(op, decode.effective_address);
-        return;
+        uint8_t op = decode_fixed_operand<mode>(pc);
+        return executor(op, decode.effective_address);
     }
     if constexpr (mode == Addressing::indirect) {
         // The mode byte, at most two more and the operation byte: from the
         // code page when all four lie in it, else fetched below.
-        uint64_t offset = code_page_offset(cpu.pc + 1);
+        uint64_t offset = code_page_offset(pc + 1);
         if (offset <= bus_page_size - 4) [[likely]] {
             PageBytes in{code_page.bytes + offset, 0};
             if (!decode_register_indirect(in)) {
-                cpu.pc += in.taken;
+                cpu.pc = pc + in.taken;
                 report_not_emulated();
-                return;
+                return cpu.pc;
             }
-            cpu.pc += in.taken + 2;
-            executor(in.byte(), decode.effective_address);
-            return;
+            cpu.pc = pc + in.taken + 2;
+            return executor(in.byte(), decode.effective_address);
         }
     }
     if (!decode_memory_operand<mode>()) {
         report_not_emulated();
-        return;
+        return cpu.pc;
     }
-    uint8_t op = operation_byte();
+    // Only (R) has no addressing bytes: the others' fetches have left PC on
+    // the last of them.
+    uint8_t op = operation_byte(mode == Addressing::plain ? pc : cpu.pc);
     if constexpr (mode == Addressing::predecrement) {
         *decode.reg32_ref -= decode.predec_step;
         decode.effective_address = *decode.reg32_ref;
     }
-    executor(op, decode.effective_address);
+    uint32_t next = executor(op, decode.effective_address);
     if constexpr (mode == Addressing::postincrement) *decode.reg32_ref += decode.postinc_step;
+    return next;
 }
 
-// C7, D7, E7: a full register code byte follows the first byte. False when
-// it names no register; PC is then on it and no reference is changed.
-static bool decode_register_code() {
-    uint8_t code = fetch8();
+// C7, D7, E7: a full register code byte follows the first byte at `pc`.
+// False when it names no register; PC is then on it and no reference is
+// changed.
+static bool decode_register_code(uint32_t pc) {
+    uint8_t code = read_code_byte(pc + 1);
+    cpu.pc = pc + 1;
     switch (decode.first_byte) {
     case 0xC7:
         if (!maps.byte_map[code]) return false;
@@ -236,30 +238,36 @@ static bool decode_register_code() {
     }
 }
 
-template <void (*executor)(uint8_t)>
-[[gnu::noinline]] static void register_code_form() {
-    if (!decode_register_code()) {
+template <uint32_t (*executor)(uint8_t)>
+[[gnu::noinline]] static uint32_t register_code_form(uint32_t pc) {
+    if (!decode_register_code(pc)) {
         report_not_emulated();
-        return;
+        return cpu.pc;
     }
-    executor(operation_byte());
+    return executor(operation_byte(pc + 1));
 }
 
 // C8-CF, D8-DF, E8-EF: the register of the current bank in the low three
 // bits of the first byte, of the group's size.
 enum class RegisterSize { byte, word, long_size };
 
-template <void (*executor)(uint8_t), RegisterSize size>
-[[gnu::noinline]] static void register_form() {
+template <uint32_t (*executor)(uint8_t), RegisterSize size>
+[[gnu::noinline]] static uint32_t register_form(uint32_t pc) {
     uint8_t fb = decode.first_byte;
     if constexpr (size == RegisterSize::byte) decode.reg8_ref = maps.r8_map[fb & 7];
     else if constexpr (size == RegisterSize::word) decode.reg16_ref = reinterpret_cast<uint8_t*>(maps.r32_map[fb & 7]);
     else decode.reg32_ref = maps.r32_map[fb & 7];
-    executor(operation_byte());
+    return executor(operation_byte(pc));
 }
 
 // SWI 0 and SWI 2-7 are ignored.
-static void ignored_first_byte() { cpu.pc += 1; }
+static uint32_t ignored_first_byte(uint32_t pc) { return cpu.pc = pc + 1; }
+
+// HALT, EX F,F', JR F, JRL F and the unused bytes.
+static uint32_t not_emulated_first_byte(uint32_t) {
+    report_not_emulated();
+    return cpu.pc;
+}
 
 // One load and one jump take the dispatcher into the form of the first
 // byte, with no further test of the byte.
@@ -272,7 +280,7 @@ constexpr std::array<FirstByteHandler, 256> first_byte_handlers = [] {
     // No meaning here: HALT, EX F,F', JR F, JRL F and the unused bytes.
     for (unsigned b : {0x01, 0x04, 0x05, 0x16, 0x1F, 0x50, 0x51, 0x52, 0x53, 0x54, 0x55, 0x56, 0x57,
                        0x60, 0x70, 0xC6, 0xD6, 0xE6, 0xF6, 0xF7})
-        t[b] = report_not_emulated;
+        t[b] = not_emulated_first_byte;
 
     for (unsigned r = 0; r < 8; ++r) {
         // 80-87, 88-8F: byte source memory by (R), (R+d8)

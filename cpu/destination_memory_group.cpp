@@ -48,7 +48,7 @@ static void load_address_low(uint8_t op, uint32_t address) {
     set_flags(bit_test_rule<uint8_t>(mem_read8(address), b, flags()));
 }
 
-void execute_destination_memory_group(uint8_t op, uint32_t address) {
+uint32_t execute_destination_memory_group(uint8_t op, uint32_t address) {
     decode.op_byte = op;
     unsigned b = op & 7;
     switch (op) {
@@ -56,125 +56,126 @@ void execute_destination_memory_group(uint8_t op, uint32_t address) {
     case 0x00: {
         uint8_t n = next8();
         mem_write8(operand_address(), n);
-        return;
+        break;
     }
     // 02: LDW (mem),nn
     case 0x02: {
         uint16_t nn = next16();
         mem_write16(operand_address(), nn);
-        return;
+        break;
     }
     // 04: POP (mem)
     case 0x04: {
         uint8_t v = pop8();
         mem_write8(operand_address(), v);
-        return;
+        break;
     }
     // 06: POPW (mem)
     case 0x06: {
         uint16_t v = pop16();
         mem_write16(operand_address(), v);
-        return;
+        break;
     }
     // 14: LD (mem),(nn)
     case 0x14: {
         uint8_t v = mem_read8(next16());
         mem_write8(operand_address(), v);
-        return;
+        break;
     }
     // 16: LDW (mem),(nn)
     case 0x16: {
         uint16_t v = mem_read16(next16());
         mem_write16(operand_address(), v);
-        return;
+        break;
     }
     // 20-27: LDA R,mem
     case 0x20: case 0x21: case 0x22: case 0x23: case 0x24: case 0x25: case 0x26: case 0x27:
         load_address_low(op, address);
-        return;
+        break;
     // 2B: LDCF A,(mem)
-    case 0x2B: load_carry(memory_bit(address, reg_a() & 0x0F)); return;
+    case 0x2B: load_carry(memory_bit(address, reg_a() & 0x0F)); break;
     // 2C: STCF A,(mem)
     case 0x2C: {
         unsigned n = reg_a() & 0x0F;
         bool c = carry();
         rewrite_byte(address, [n, c](uint8_t v) { return with_bit(v, n, c); });
-        return;
+        break;
     }
     // 30-37: LDA XR,mem
     case 0x30: case 0x31: case 0x32: case 0x33: case 0x34: case 0x35: case 0x36: case 0x37:
         reg32(op) = address;
-        return;
+        break;
     // 40-47: LD (mem),r
     case 0x40: case 0x41: case 0x42: case 0x43: case 0x44: case 0x45: case 0x46: case 0x47:
         mem_write8(address, reg8(op));
-        return;
+        break;
     // 50-57: LDW (mem),R
     case 0x50: case 0x51: case 0x52: case 0x53: case 0x54: case 0x55: case 0x56: case 0x57:
         mem_write16(address, reg16(op));
-        return;
+        break;
     // 60-67: LDL (mem),XR
     case 0x60: case 0x61: case 0x62: case 0x63: case 0x64: case 0x65: case 0x66: case 0x67:
         mem_write32(address, reg32(op));
-        return;
+        break;
     // 80-87: ANDCF b,(mem)
     case 0x80: case 0x81: case 0x82: case 0x83: case 0x84: case 0x85: case 0x86: case 0x87:
         load_carry(carry() && memory_bit(address, b));
-        return;
+        break;
     // 88-8F: ORCF b,(mem)
     case 0x88: case 0x89: case 0x8A: case 0x8B: case 0x8C: case 0x8D: case 0x8E: case 0x8F:
         load_carry(carry() || memory_bit(address, b));
-        return;
+        break;
     // 98-9F: LDCF b,(mem)
     case 0x98: case 0x99: case 0x9A: case 0x9B: case 0x9C: case 0x9D: case 0x9E: case 0x9F:
         load_carry(memory_bit(address, b));
-        return;
+        break;
     // A0-A7: STCF b,(mem)
     case 0xA0: case 0xA1: case 0xA2: case 0xA3: case 0xA4: case 0xA5: case 0xA6: case 0xA7: {
         bool c = carry();
         rewrite_byte(address, [b, c](uint8_t v) { return with_bit(v, b, c); });
-        return;
+        break;
     }
     // B0-B7: RES b,(mem)
     case 0xB0: case 0xB1: case 0xB2: case 0xB3: case 0xB4: case 0xB5: case 0xB6: case 0xB7:
         rewrite_byte(address, [b](uint8_t v) { return with_bit(v, b, false); });
-        return;
+        break;
     // B8-BF: SET b,(mem)
     case 0xB8: case 0xB9: case 0xBA: case 0xBB: case 0xBC: case 0xBD: case 0xBE: case 0xBF:
         rewrite_byte(address, [b](uint8_t v) { return with_bit(v, b, true); });
-        return;
+        break;
     // C0-C7: CHG b,(mem)
     case 0xC0: case 0xC1: case 0xC2: case 0xC3: case 0xC4: case 0xC5: case 0xC6: case 0xC7:
         rewrite_byte(address, [b](uint8_t v) { return static_cast<uint8_t>(v ^ (1u << b)); });
-        return;
+        break;
     // C8-CF: BIT b,(mem)
     case 0xC8: case 0xC9: case 0xCA: case 0xCB: case 0xCC: case 0xCD: case 0xCE: case 0xCF:
         test_bit(address, b);
-        return;
+        break;
     // D0-DF: JP cc,mem
     case 0xD0: case 0xD1: case 0xD2: case 0xD3: case 0xD4: case 0xD5: case 0xD6: case 0xD7:
     case 0xD8: case 0xD9: case 0xDA: case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF:
-        if (!condition_holds(op & 0x0F, flags())) return;
+        if (!condition_holds(op & 0x0F, flags())) break;
         cpu.pc = address;
-        return;
+        break;
     // E0-EF: CALL cc,mem
     case 0xE0: case 0xE1: case 0xE2: case 0xE3: case 0xE4: case 0xE5: case 0xE6: case 0xE7:
     case 0xE8: case 0xE9: case 0xEA: case 0xEB: case 0xEC: case 0xED: case 0xEE: case 0xEF:
-        if (!condition_holds(op & 0x0F, flags())) return;
+        if (!condition_holds(op & 0x0F, flags())) break;
         bios_call(address);
         push32(cpu.pc);
         cpu.pc = operand_address();
-        return;
+        break;
     // F0-FF: RET cc (the address is decoded but not used)
     case 0xF0: case 0xF1: case 0xF2: case 0xF3: case 0xF4: case 0xF5: case 0xF6: case 0xF7:
     case 0xF8: case 0xF9: case 0xFA: case 0xFB: case 0xFC: case 0xFD: case 0xFE: case 0xFF:
-        if (!condition_holds(op & 0x0F, flags())) return;
+        if (!condition_holds(op & 0x0F, flags())) break;
         cpu.pc = pop32();
-        return;
+        break;
     // Not emulated: 01, 03, 05, 07-13, 15, 17-1F, 28-2A (ANDCF/ORCF/XORCF A),
     // 2D-2F, 38-3F, 48-4F, 58-5F, 68-7F, 90-97 (XORCF b), A8-AF (TSET b).
     default:
         report_not_emulated_op();
-        return;
+        break;
     }
+    return cpu.pc;
 }

@@ -105,7 +105,7 @@ void jump_relative(uint32_t displacement) {
 
 }  // namespace
 
-void execute_first_byte_instruction() {
+uint32_t execute_first_byte_instruction(uint32_t) {
     switch (decode.first_byte) {
     // 02: PUSH SR
     case 0x02: push16(cpu.sr); cpu.pc += 1; break;
@@ -230,4 +230,5 @@ void execute_first_byte_instruction() {
         report_not_emulated();
         break;
     }
+    return cpu.pc;
 }

@@ -31,7 +31,7 @@ template <ShiftKind kind>
 // XWA-XHL), looked up only by the rows that name it.
 static uint32_t& field(uint8_t op) { return *maps.r32_map[op & 7]; }
 
-void execute_long_register_group(uint8_t op) {
+uint32_t execute_long_register_group(uint8_t op) {
     decode.op_byte = op;
     switch (op) {
     // 03: LD r,#
@@ -160,4 +160,5 @@ void execute_long_register_group(uint8_t op) {
     // test of its range.
     default: __builtin_unreachable();
     }
+    return cpu.pc;
 }

@@ -101,7 +101,7 @@ template <ShiftKind kind>
 // for XWA-XHL), looked up only by the rows that name it.
 static uint32_t& field(uint8_t op) { return *maps.r32_map[op & 7]; }
 
-void execute_word_register_group(uint8_t op) {
+uint32_t execute_word_register_group(uint8_t op) {
     decode.op_byte = op;
     switch (op) {
     // 03: LD r,#
@@ -286,4 +286,5 @@ void execute_word_register_group(uint8_t op) {
     // test of its range.
     default: __builtin_unreachable();
     }
+    return cpu.pc;
 }

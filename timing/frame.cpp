@@ -92,14 +92,21 @@ static PassEnd run_pass() {
     uint32_t next_look = bound;
     IdleLoopWatch idle;
     if constexpr (!watched) next_look = std::min(bound, start_watch(idle));
+    // cpu.pc, kept in a register from one instruction to the next; read
+    // again after whatever else may set it (the vertical-blank delivery and
+    // the hooks).
+    uint32_t pc = cpu.pc;
     while (!done) {
         if constexpr (watched) {
-            if (before_instruction_hook) before_instruction_hook();
+            if (before_instruction_hook) {
+                before_instruction_hook();
+                pc = cpu.pc;
+            }
         }
         // The frame driver runs the default profile's clock: a profile with
         // a clock of its own replaces run_frame.
         scanline_tick();
-        execute_ticked_instruction();
+        pc = execute_ticked_instruction_at(pc);
         // A value the program writes to this I/O byte is gone before its next instruction.
         low_memory[cleared_io_byte] = 0;
         // Two lines of the 198 need a look: the loop falls through the others.
@@ -116,7 +123,10 @@ static PassEnd run_pass() {
                 cleared_in_line = line_advances;
             }
         } else if (line == vblank_line) [[unlikely]] {
-            if (cpu.interrupts_enabled) deliver_vertical_blank();
+            if (cpu.interrupts_enabled) {
+                deliver_vertical_blank();
+                pc = cpu.pc;
+            }
             done = ++passes >= needed;
         }
         uint32_t elapsed = tick_counter - start_tick;
@@ -130,7 +140,10 @@ static PassEnd run_pass() {
             }
         }
         if constexpr (watched) {
-            if (after_step_hook) after_step_hook();
+            if (after_step_hook) {
+                after_step_hook();
+                pc = cpu.pc;
+            }
         }
     }
     if constexpr (!watched) finish_priority_clear();

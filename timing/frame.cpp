@@ -53,6 +53,11 @@ static void deliver_vertical_blank() {
     cpu.pc = vector;
 }
 
+// Whether the clock has reached `tick`, when the two lie less than 2^31
+// ticks apart (either way): the difference then tells before from after
+// across the counter's wrap.
+static bool reached(uint32_t tick) { return tick_counter - tick < uint32_t{1} << 31; }
+
 // One pass of the loop. The plain instantiation runs when nobody watches,
 // with no hook tests per instruction; the watched one calls the hooks that
 // are set, looking each up afresh, since a hook may clear itself or the
@@ -87,11 +92,15 @@ static PassEnd run_pass() {
     uint32_t cleared_in_line = 0;
     PassEnd end = PassEnd::vertical_blank;
     bool done = false;
-    // The elapsed ticks at which the loop next looks up from its
-    // instructions: the bound, or before it the plain pass's idle-loop watch.
-    uint32_t next_look = bound;
+    // The tick at which the loop next looks up from its instructions: that
+    // of the bound, or before it the plain pass's idle-loop watch. The
+    // watched pass tests the elapsed ticks against the bound, which may lie
+    // up to 2^32 ticks ahead. The plain pass's look lies at most
+    // idle_rest_ticks ahead, and an instruction runs past it by far fewer
+    // than 2^31 ticks, so reached() tells when it has come.
     IdleLoopWatch idle;
-    if constexpr (!watched) next_look = std::min(bound, start_watch(idle));
+    uint32_t look_tick = 0;
+    if constexpr (!watched) look_tick = start_tick + std::min(bound, start_watch(idle));
     // cpu.pc, kept in a register from one instruction to the next; read
     // again after whatever else may set it (the vertical-blank delivery and
     // the hooks).
@@ -129,14 +138,13 @@ static PassEnd run_pass() {
             }
             done = ++passes >= needed;
         }
-        uint32_t elapsed = tick_counter - start_tick;
-        if (!done && elapsed >= next_look) {
+        if (!done && (watched ? tick_counter - start_tick >= bound : reached(look_tick))) {
+            uint32_t elapsed = tick_counter - start_tick;
             if (elapsed >= bound) {
                 end = PassEnd::tick_bound;
                 done = true;
             } else if constexpr (!watched) {
-                uint32_t wait = look_for_idle_loop(idle, bound - elapsed);
-                next_look = tick_counter - start_tick + wait;
+                look_tick = tick_counter + look_for_idle_loop(idle, bound - elapsed);
             }
         }
         if constexpr (watched) {

@@ -56,7 +56,8 @@ uint32_t start_watch(IdleLoopWatch& watch);
 // is back at the watched one after a fixed-point iteration, repeats that
 // iteration as often as it can without reaching an instruction end the
 // frame loop acts on (line 151, the entry to line 0) or the bound.
-// Returns the ticks until the next look, at most those left.
+// Returns the ticks until the next look, at most those left and at most
+// idle_rest_ticks (the frame loop relies on a look lying that near).
 //
 // Most looks find PC away from the watched instruction with further ends
 // left to look at, and only count down; that part is inline in the frame

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/asm_destination.h"
+#include "tests/support/asm_endless.h"
 #include "tests/support/asm_first_byte.h"
 #include "tests/support/asm_memory.h"
 #include "tests/support/asm_registers.h"
@@ -47,7 +48,12 @@ struct Case {
     Program (*program)();
     int32_t frame_skip;
     bool skips;   // whether the plain pass moves the clock over repetitions
+    // Off the start of a line, so that a pass's tick bound falls inside one.
+    uint32_t start_tick = 11;
 };
+
+// A start from which the clock's 32-bit count wraps within the first pass.
+constexpr uint32_t start_before_the_wrap = 11 - 2000u;
 
 // EI 0, then waits in CP (n),A / JR Z for the handler to count a frame.
 Program waits_for_the_handler() {
@@ -191,9 +197,7 @@ protected:
         for (uint32_t i = 0; i < 16; ++i) low_memory[tile_memory + i] = static_cast<uint8_t>(0x1B * (i + 1));
         note_video_memory_write();
         settings.frame_skip = c.frame_skip;
-        // Off the start of a line, so that a pass's tick bound falls
-        // inside one.
-        tick_counter = 11;
+        tick_counter = c.start_tick;
     }
 
     Outcome pass() {
@@ -229,6 +233,10 @@ TEST_F(IdleLoopTest, PlainPassesShowWhatWatchedPassesShow) {
         {"a count in memory", counts_in_memory, 1, false},
         {"a poll of the joypad", polls_the_joypad, 1, false},
         {"a count in a register", counts_in_a_register, 1, false},
+        {"a block copy that runs past the looks", frame_long_copy_loop, 1, false},
+        {"the same copy across the clock's wrap", frame_long_copy_loop, 1, false, start_before_the_wrap},
+        {"a wait for the handler's counter across the clock's wrap", waits_for_the_handler, 1, true,
+         start_before_the_wrap},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

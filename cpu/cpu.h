@@ -34,16 +34,26 @@ extern DecodeContext decode;
 using FirstByteHandler = uint32_t (*)(uint32_t pc);
 extern const std::array<FirstByteHandler, 256> first_byte_handlers;
 
+// The instruction at `pc` once its first byte is read.
+inline uint32_t execute_first_byte_at(uint8_t first_byte, uint32_t pc) {
+    decode.first_byte = first_byte;
+    decode.predec_step = 0;
+    decode.postinc_step = 0;
+    return first_byte_handlers[first_byte](pc);
+}
+
 // The instruction at `pc` (which is cpu.pc) after its tick of the clock:
 // read the first byte and jump through the table; returns the new PC.
 // Inline, so that the frame driver's loop runs it with no call of its own.
+// Each of the two reads of the byte has a jump of its own: the byte the
+// code page gives is indexed as loaded, while the one from the call is
+// widened first.
 inline uint32_t execute_ticked_instruction_at(uint32_t pc) {
     decode.start_pc = pc;
     status_text[0] = '\0';
-    decode.first_byte = read_code_byte(pc);
-    decode.predec_step = 0;
-    decode.postinc_step = 0;
-    return first_byte_handlers[decode.first_byte](pc);
+    uint64_t offset = code_page_offset(pc);
+    if (offset < bus_page_size) [[likely]] return execute_first_byte_at(code_page.bytes[offset], pc);
+    return execute_first_byte_at(read_code_byte_elsewhere(pc), pc);
 }
 
 inline void execute_ticked_instruction() { execute_ticked_instruction_at(cpu.pc); }

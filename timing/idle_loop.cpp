@@ -24,6 +24,7 @@ static void watch_from_here(IdleLoopWatch& watch) {
 
 uint32_t start_watch(IdleLoopWatch& watch) {
     watch.pc = no_watched_pc;
+    watch.looks_left = 0;
     return idle_rest_ticks;
 }
 
@@ -102,6 +103,7 @@ uint32_t look_further_for_idle_loop(IdleLoopWatch& watch, uint32_t ticks_left) {
     }
     if (watch.pc == no_watched_pc || --watch.looks_left == 0) {
         watch.pc = no_watched_pc;
+        watch.looks_left = 0;
         return std::min(idle_rest_ticks, ticks_left);
     }
     return 1;

@@ -24,7 +24,7 @@ struct IdleLoopWatch {
     BusCounts counts;      // bus_counts then
     bool registers_kept;   // registers holds the registers of that moment
     CpuState registers;
-    uint32_t looks_left;   // instruction ends the watch still looks at
+    uint32_t looks_left;   // instruction ends the watch still looks at; 0 at rest
 };
 
 // The frame loop's plain pass runs its instructions without looking at
@@ -64,7 +64,7 @@ uint32_t start_watch(IdleLoopWatch& watch);
 // loop, and the rest of the watch (idle_loop.cpp) is a call.
 uint32_t look_further_for_idle_loop(IdleLoopWatch& watch, uint32_t ticks_left);
 inline uint32_t look_for_idle_loop(IdleLoopWatch& watch, uint32_t ticks_left) {
-    if (cpu.pc != watch.pc && watch.looks_left > 1 && watch.pc != no_watched_pc) {
+    if (cpu.pc != watch.pc && watch.looks_left > 1) {
         --watch.looks_left;
         return 1;
     }

@@ -75,14 +75,32 @@ void fill_registers() {
 
 class DecodeTest : public MachineTest {
 protected:
-    void run(const Bytes& bytes, const std::function<void()>& setup = {}) {
-        Program p;
+    void run(const Bytes& bytes, const std::function<void()>& setup = {}, uint32_t at = org) {
+        Program p(at);
         p << bytes;
         load(p);
         if (setup) setup();
         step();
     }
 };
+
+// Where an instruction of `length` bytes is placed: in the middle of a bus
+// page, and split by the end of a page after each of its bytes, in the
+// cartridge and in RAM. The forms read the bytes after the first through
+// the page of the first byte when they all lie in it and else one by one;
+// either way they are the same bytes.
+std::vector<uint32_t> placements(size_t length) {
+    std::vector<uint32_t> at = {org};
+    for (uint32_t page_end : {0x200100u, 0x5100u})
+        for (uint32_t before = 1; before < length; ++before) at.push_back(page_end - before);
+    return at;
+}
+
+std::string placed(uint32_t at) {
+    char text[32];
+    std::snprintf(text, sizeof text, ", at %06X", at);
+    return text;
+}
 
 // --------------------------------------------------------- memory forms
 
@@ -142,17 +160,20 @@ TEST_F(DecodeTest, MemoryFormsComputeTheAddressAndLeavePcOnTheOperationByte) {
             uint8_t first = static_cast<uint8_t>(c.first + group);
             // F3 13 is the PC-relative form instead (its own test).
             if (first == 0xF3 && c.addressing[0] == 0x13) continue;
-            SCOPED_TRACE(std::string(c.name) + ", first byte " + hex(first));
-            run(cat({{first}, c.addressing, {unused_op}}), [&] {
-                fill_registers();
-                if (c.setup) c.setup();
-            });
-            uint32_t op_address = org + 1 + static_cast<uint32_t>(c.addressing.size());
-            EXPECT_EQ(status(), op_report(op_address, first, unused_op));
-            EXPECT_EQ(decode.effective_address, c.address);
-            EXPECT_EQ(cpu.pc, org);
-            if (c.stepped) {
-                EXPECT_EQ(*c.stepped, c.stepped_value);
+            Bytes bytes = cat({{first}, c.addressing, {unused_op}});
+            for (uint32_t at : placements(bytes.size())) {
+                SCOPED_TRACE(std::string(c.name) + ", first byte " + hex(first) + placed(at));
+                run(bytes, [&] {
+                    fill_registers();
+                    if (c.setup) c.setup();
+                }, at);
+                uint32_t op_address = at + 1 + static_cast<uint32_t>(c.addressing.size());
+                EXPECT_EQ(status(), op_report(op_address, first, unused_op));
+                EXPECT_EQ(decode.effective_address, c.address);
+                EXPECT_EQ(cpu.pc, at);
+                if (c.stepped) {
+                    EXPECT_EQ(*c.stepped, c.stepped_value);
+                }
             }
         }
     }
@@ -215,17 +236,20 @@ TEST_F(DecodeTest, RegisterFormsResolveTheRegister) {
         {"E9 is XBC", {0xE9}, [] { return byte_of(cpu.xbc[cpu.rfp], 0); }, 4},
     };
     for (const RegisterCase& c : cases) {
+        Bytes bytes = cat({c.prefix, {unused_op}});
         for (unsigned bank : {1u, 0u}) {
-            SCOPED_TRACE(std::string(c.name) + ", bank " + std::to_string(bank));
-            run(cat({c.prefix, {unused_op}}), [&] { use_bank(bank); });
-            uint8_t first = c.prefix[0];
-            EXPECT_EQ(status(), op_report(org + static_cast<uint32_t>(c.prefix.size()), first, unused_op));
-            uint8_t* got = c.size == 1   ? decode.reg8_ref
-                           : c.size == 2 ? decode.reg16_ref
-                                         : reinterpret_cast<uint8_t*>(decode.reg32_ref);
-            EXPECT_EQ(got, c.expected());
-            if (first == 0xC7) {
-                EXPECT_EQ(decode.ext_code, c.prefix[1]);
+            for (uint32_t at : placements(bytes.size())) {
+                SCOPED_TRACE(std::string(c.name) + ", bank " + std::to_string(bank) + placed(at));
+                run(bytes, [&] { use_bank(bank); }, at);
+                uint8_t first = c.prefix[0];
+                EXPECT_EQ(status(), op_report(at + static_cast<uint32_t>(c.prefix.size()), first, unused_op));
+                uint8_t* got = c.size == 1   ? decode.reg8_ref
+                               : c.size == 2 ? decode.reg16_ref
+                                             : reinterpret_cast<uint8_t*>(decode.reg32_ref);
+                EXPECT_EQ(got, c.expected());
+                if (first == 0xC7) {
+                    EXPECT_EQ(decode.ext_code, c.prefix[1]);
+                }
             }
         }
     }

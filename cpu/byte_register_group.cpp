@@ -85,7 +85,7 @@ static uint8_t& reg() { return *decode.reg8_ref; }
 // looked up only by the rows that name it.
 static uint8_t& field(uint8_t op) { return *maps.r8_map[op & 7]; }
 
-uint32_t execute_byte_register_group(uint8_t op) {
+uint32_t execute_byte_register_group(size_t op) {
     decode.op_byte = op;
     switch (op) {
     // 03: LD r,#

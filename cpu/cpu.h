@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "core/machine.h"
@@ -75,21 +76,23 @@ void report_not_emulated_op();
 uint32_t execute_first_byte_instruction(uint32_t pc);
 
 // Group executors, entered with the operation byte `op`, which the form has
-// read, and PC past it. The bytes an instruction has after its operation
-// byte are read by the next* reads below, each leaving PC past the bytes it
-// read: PC is then on the next instruction when the row is done, and no
-// row needs a step of PC of its own. The memory executors also get the
-// decoded address (decode.effective_address) in a register, for a row's
-// first access: it is not read back from memory the form has just stored
-// it to. The memory forms have applied the (-R) step already and apply the
-// (R+) step when the executor returns.
-uint32_t execute_byte_register_group(uint8_t op);
-uint32_t execute_word_register_group(uint8_t op);
-uint32_t execute_long_register_group(uint8_t op);
-uint32_t execute_byte_source_memory_group(uint8_t op, uint32_t address);
-uint32_t execute_word_source_memory_group(uint8_t op, uint32_t address);
-uint32_t execute_long_source_memory_group(uint8_t op, uint32_t address);
-uint32_t execute_destination_memory_group(uint8_t op, uint32_t address);
+// read, and PC past it. The byte comes as a full-width word (0-FF), as the
+// form's read of it leaves it: the executor's jump through its table takes
+// it as it is, with no widening of its own. The bytes an instruction has
+// after its operation byte are read by the next* reads below, each leaving
+// PC past the bytes it read: PC is then on the next instruction when the
+// row is done, and no row needs a step of PC of its own. The memory
+// executors also get the decoded address (decode.effective_address) in a
+// register, for a row's first access: it is not read back from memory the
+// form has just stored it to. The memory forms have applied the (-R) step
+// already and apply the (R+) step when the executor returns.
+uint32_t execute_byte_register_group(size_t op);
+uint32_t execute_word_register_group(size_t op);
+uint32_t execute_long_register_group(size_t op);
+uint32_t execute_byte_source_memory_group(size_t op, uint32_t address);
+uint32_t execute_word_source_memory_group(size_t op, uint32_t address);
+uint32_t execute_long_source_memory_group(size_t op, uint32_t address);
+uint32_t execute_destination_memory_group(size_t op, uint32_t address);
 
 inline uint8_t next8() {
     uint8_t v = read_code_byte(cpu.pc);

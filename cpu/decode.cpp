@@ -177,7 +177,7 @@ static uint8_t operation_byte(uint32_t last) {
 // the stepped register, and (R+) on every way out of the executor. The
 // forms stay out of line, so that the dispatcher needs no saved registers
 // and each first byte is one jump into its form.
-template <uint32_t (*executor)(uint8_t, uint32_t), Addressing mode>
+template <uint32_t (*executor)(size_t, uint32_t), Addressing mode>
 [[gnu::noinline]] static uint32_t memory_form(uint32_t pc) {
     if constexpr (mode == Addressing::displaced || mode == Addressing::absolute8 ||
                   mode == Addressing::absolute16 || mode == Addressing::absolute24) {
@@ -238,7 +238,7 @@ static bool decode_register_code(uint32_t pc) {
     }
 }
 
-template <uint32_t (*executor)(uint8_t)>
+template <uint32_t (*executor)(size_t)>
 [[gnu::noinline]] static uint32_t register_code_form(uint32_t pc) {
     if (!decode_register_code(pc)) {
         report_not_emulated();
@@ -251,7 +251,7 @@ template <uint32_t (*executor)(uint8_t)>
 // bits of the first byte, of the group's size.
 enum class RegisterSize { byte, word, long_size };
 
-template <uint32_t (*executor)(uint8_t), RegisterSize size>
+template <uint32_t (*executor)(size_t), RegisterSize size>
 [[gnu::noinline]] static uint32_t register_form(uint32_t pc) {
     uint8_t fb = decode.first_byte;
     if constexpr (size == RegisterSize::byte) decode.reg8_ref = maps.r8_map[fb & 7];

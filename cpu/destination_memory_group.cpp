@@ -44,13 +44,16 @@ static void load_address_low(uint8_t op, uint32_t address) {
 // BIT b,(mem). Out of line: b outlives the read.
 [[gnu::noinline]] static bool memory_bit(uint32_t address, unsigned b) { return bit_of(mem_read8(address), b); }
 
+// The bit number b of ANDCF, ORCF, LDCF, STCF, RES, SET, CHG and BIT: the
+// low three bits of the operation byte, taken by the rows that name it.
+static unsigned bit_field(size_t op) { return op & 7; }
+
 [[gnu::noinline]] static void test_bit(uint32_t address, unsigned b) {
     set_flags(bit_test_rule<uint8_t>(mem_read8(address), b, flags()));
 }
 
-uint32_t execute_destination_memory_group(uint8_t op, uint32_t address) {
+uint32_t execute_destination_memory_group(size_t op, uint32_t address) {
     decode.op_byte = op;
-    unsigned b = op & 7;
     switch (op) {
     // 00: LD (mem),n
     case 0x00: {
@@ -119,37 +122,37 @@ uint32_t execute_destination_memory_group(uint8_t op, uint32_t address) {
         break;
     // 80-87: ANDCF b,(mem)
     case 0x80: case 0x81: case 0x82: case 0x83: case 0x84: case 0x85: case 0x86: case 0x87:
-        load_carry(carry() && memory_bit(address, b));
+        load_carry(carry() && memory_bit(address, bit_field(op)));
         break;
     // 88-8F: ORCF b,(mem)
     case 0x88: case 0x89: case 0x8A: case 0x8B: case 0x8C: case 0x8D: case 0x8E: case 0x8F:
-        load_carry(carry() || memory_bit(address, b));
+        load_carry(carry() || memory_bit(address, bit_field(op)));
         break;
     // 98-9F: LDCF b,(mem)
     case 0x98: case 0x99: case 0x9A: case 0x9B: case 0x9C: case 0x9D: case 0x9E: case 0x9F:
-        load_carry(memory_bit(address, b));
+        load_carry(memory_bit(address, bit_field(op)));
         break;
     // A0-A7: STCF b,(mem)
     case 0xA0: case 0xA1: case 0xA2: case 0xA3: case 0xA4: case 0xA5: case 0xA6: case 0xA7: {
         bool c = carry();
-        rewrite_byte(address, [b, c](uint8_t v) { return with_bit(v, b, c); });
+        rewrite_byte(address, [b = bit_field(op), c](uint8_t v) { return with_bit(v, b, c); });
         break;
     }
     // B0-B7: RES b,(mem)
     case 0xB0: case 0xB1: case 0xB2: case 0xB3: case 0xB4: case 0xB5: case 0xB6: case 0xB7:
-        rewrite_byte(address, [b](uint8_t v) { return with_bit(v, b, false); });
+        rewrite_byte(address, [b = bit_field(op)](uint8_t v) { return with_bit(v, b, false); });
         break;
     // B8-BF: SET b,(mem)
     case 0xB8: case 0xB9: case 0xBA: case 0xBB: case 0xBC: case 0xBD: case 0xBE: case 0xBF:
-        rewrite_byte(address, [b](uint8_t v) { return with_bit(v, b, true); });
+        rewrite_byte(address, [b = bit_field(op)](uint8_t v) { return with_bit(v, b, true); });
         break;
     // C0-C7: CHG b,(mem)
     case 0xC0: case 0xC1: case 0xC2: case 0xC3: case 0xC4: case 0xC5: case 0xC6: case 0xC7:
-        rewrite_byte(address, [b](uint8_t v) { return static_cast<uint8_t>(v ^ (1u << b)); });
+        rewrite_byte(address, [b = bit_field(op)](uint8_t v) { return static_cast<uint8_t>(v ^ (1u << b)); });
         break;
     // C8-CF: BIT b,(mem)
     case 0xC8: case 0xC9: case 0xCA: case 0xCB: case 0xCC: case 0xCD: case 0xCE: case 0xCF:
-        test_bit(address, b);
+        test_bit(address, bit_field(op));
         break;
     // D0-DF: JP cc,mem
     case 0xD0: case 0xD1: case 0xD2: case 0xD3: case 0xD4: case 0xD5: case 0xD6: case 0xD7:
@@ -173,9 +176,24 @@ uint32_t execute_destination_memory_group(uint8_t op, uint32_t address) {
         break;
     // Not emulated: 01, 03, 05, 07-13, 15, 17-1F, 28-2A (ANDCF/ORCF/XORCF A),
     // 2D-2F, 38-3F, 48-4F, 58-5F, 68-7F, 90-97 (XORCF b), A8-AF (TSET b).
-    default:
+    case 0x01: case 0x03: case 0x05: case 0x07: case 0x08: case 0x09: case 0x0A: case 0x0B:
+    case 0x0C: case 0x0D: case 0x0E: case 0x0F: case 0x10: case 0x11: case 0x12: case 0x13:
+    case 0x15: case 0x17: case 0x18: case 0x19: case 0x1A: case 0x1B: case 0x1C: case 0x1D:
+    case 0x1E: case 0x1F: case 0x28: case 0x29: case 0x2A: case 0x2D: case 0x2E: case 0x2F:
+    case 0x38: case 0x39: case 0x3A: case 0x3B: case 0x3C: case 0x3D: case 0x3E: case 0x3F:
+    case 0x48: case 0x49: case 0x4A: case 0x4B: case 0x4C: case 0x4D: case 0x4E: case 0x4F:
+    case 0x58: case 0x59: case 0x5A: case 0x5B: case 0x5C: case 0x5D: case 0x5E: case 0x5F:
+    case 0x68: case 0x69: case 0x6A: case 0x6B: case 0x6C: case 0x6D: case 0x6E: case 0x6F:
+    case 0x70: case 0x71: case 0x72: case 0x73: case 0x74: case 0x75: case 0x76: case 0x77:
+    case 0x78: case 0x79: case 0x7A: case 0x7B: case 0x7C: case 0x7D: case 0x7E: case 0x7F:
+    case 0x90: case 0x91: case 0x92: case 0x93: case 0x94: case 0x95: case 0x96: case 0x97:
+    case 0xA8: case 0xA9: case 0xAA: case 0xAB: case 0xAC: case 0xAD: case 0xAE: case 0xAF:
         report_not_emulated_op();
         break;
+    // Every operation byte has its case above: with no other way into the
+    // switch, its jump table starts at 00 and the jump on the byte needs no
+    // test of its range.
+    default: __builtin_unreachable();
     }
     return cpu.pc;
 }

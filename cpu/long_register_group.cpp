@@ -30,7 +30,7 @@ static void set_high_half(uint16_t v) { store16(reinterpret_cast<uint8_t*>(decod
 // XWA-XHL), looked up only by the rows that name it.
 static uint32_t& field(uint8_t op) { return *maps.r32_map[op & 7]; }
 
-uint32_t execute_long_register_group(uint8_t op) {
+uint32_t execute_long_register_group(size_t op) {
     decode.op_byte = op;
     switch (op) {
     // 03: LD r,#

@@ -3,6 +3,7 @@
 // that the instruction cycle (cpu/cpu.h) jumps through.
 #include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "core/machine.h"
 #include "core/profile_hooks.h"
@@ -73,11 +74,6 @@ struct PageBytes {
 template <class Bytes>
 static bool decode_register_indirect(Bytes& in) {
     uint8_t m = in.byte();
-    if (decode.first_byte == 0xF3 && m == 0x13) {
-        int16_t d = static_cast<int16_t>(in.word());
-        decode.effective_address = decode.start_pc + 4 + static_cast<uint32_t>(int32_t(d));
-        return true;
-    }
     switch (m & 3) {
     case 0:
     case 1: {
@@ -90,6 +86,12 @@ static bool decode_register_indirect(Bytes& in) {
     case 2:
         return false;
     default: {
+        // 13 has low bits 3: only here is it looked for.
+        if (m == 0x13 && decode.first_byte == 0xF3) {
+            int16_t d = static_cast<int16_t>(in.word());
+            decode.effective_address = decode.start_pc + 4 + static_cast<uint32_t>(int32_t(d));
+            return true;
+        }
         uint32_t* base = long_register(in.byte());
         if (!base) return false;
         int32_t index;
@@ -117,34 +119,60 @@ static bool decode_stepped(bool pre) {
 enum class Addressing { plain, displaced, absolute8, absolute16, absolute24, indirect, predecrement, postincrement };
 
 // The forms whose addressing bytes have a fixed length, (R+d8), (n), (nn)
-// and (nnn), read them together with the operation byte in one read of the
-// code (the same bytes, with one test of the code page) and leave PC past
-// the operation byte; this returns the operation byte. The base register of
-// (R+d8) is looked up after the read, whose slow path is a call, so that
-// the form saves no register to keep it.
+// and (nnn), read them together with the operation byte, with one test of
+// the code page: 2, 3 or 4 bytes, low first.
 template <Addressing mode>
-static uint8_t decode_fixed_operand(uint32_t pc) {
-    if constexpr (mode == Addressing::displaced || mode == Addressing::absolute8) {
-        uint16_t bytes = read_code16(pc + 1);
-        cpu.pc = pc + 3;
-        uint8_t low = static_cast<uint8_t>(bytes & 0xFF);
-        if constexpr (mode == Addressing::displaced)
-            decode.effective_address =
-                *maps.r32_map[decode.first_byte & 7] + static_cast<uint32_t>(int32_t(static_cast<int8_t>(low)));
-        else
-            decode.effective_address = low;
-        return static_cast<uint8_t>(bytes >> 8);
-    } else if constexpr (mode == Addressing::absolute16) {
-        uint32_t bytes = read_code24(pc + 1);
-        cpu.pc = pc + 4;
-        decode.effective_address = bytes & 0xFFFF;
-        return static_cast<uint8_t>(bytes >> 16);
-    } else {
-        uint32_t bytes = read_code32(pc + 1);
-        cpu.pc = pc + 5;
-        decode.effective_address = bytes & 0xFFFFFF;
-        return static_cast<uint8_t>(bytes >> 24);
+constexpr uint32_t fixed_length = mode == Addressing::absolute16 ? 3 : mode == Addressing::absolute24 ? 4 : 2;
+
+// The fixed bytes at `address` outside the code page (or across its end):
+// the bytes of the read one by one.
+template <Addressing mode>
+[[gnu::cold]] static uint32_t fixed_bytes_elsewhere(uint32_t address) {
+    if constexpr (fixed_length<mode> == 2) return mem_read16_bytes(address);
+    else if constexpr (fixed_length<mode> == 3) return mem_read24_bytes(address);
+    else return mem_read32_bytes(address);
+}
+
+// The decoded address from the addressing bytes (low first), into the
+// executor with the operation byte. Inlined into both ways of the form's
+// read, so that each ends in its own jump to the executor: only the read
+// elsewhere is a call, and the way through the code page keeps no stack
+// frame.
+template <uint32_t (*executor)(size_t, uint32_t), Addressing mode>
+[[gnu::always_inline]] static inline uint32_t enter_fixed(uint32_t operand, size_t op) {
+    uint32_t address = operand;
+    if constexpr (mode == Addressing::displaced)
+        address = *maps.r32_map[decode.first_byte & 7] + static_cast<uint32_t>(int32_t(static_cast<int8_t>(operand)));
+    decode.effective_address = address;
+    return executor(op, address);
+}
+
+// PC is stepped past the operation byte before the read (no read of the
+// code looks at it). The code page is tested with the offset of the first
+// byte, which the form has at hand (as for operation_byte below: where the
+// bytes after it wrap to 0, the read elsewhere takes the same plain bytes).
+// Through the code page, the operation byte is taken on its own, and (nnn)
+// reads its three bytes with the operation byte.
+template <uint32_t (*executor)(size_t, uint32_t), Addressing mode>
+static uint32_t fixed_form(uint32_t pc) {
+    constexpr uint32_t length = fixed_length<mode>;
+    cpu.pc = pc + 1 + length;
+    uint64_t offset = code_page_offset(pc);
+    if (offset <= bus_page_size - 1 - length) [[likely]] {
+        // The first byte at 0, its addressing bytes from 1.
+        const uint8_t* bytes = code_page.bytes + offset;
+        uint32_t operand;
+        if constexpr (length == 2) operand = bytes[1];
+        else if constexpr (length == 3) operand = load16(bytes + 1);
+        else {
+            std::memcpy(&operand, bytes + 1, 4);
+            operand &= 0xFFFFFF;
+        }
+        return enter_fixed<executor, mode>(operand, bytes[length]);
     }
+    uint32_t v = fixed_bytes_elsewhere<mode>(pc + 1);
+    constexpr uint32_t operand_bits = 8 * (length - 1);
+    return enter_fixed<executor, mode>(v & ((1u << operand_bits) - 1), v >> operand_bits);
 }
 
 // Decodes the addressing bytes of the other memory forms into
@@ -164,10 +192,24 @@ static bool decode_memory_operand() {
 }
 
 // The operation byte after the byte at `last` (the first byte or the last
-// addressing byte), with PC stepped past it for the executor.
-static uint8_t operation_byte(uint32_t last) {
+// addressing byte), with PC stepped past it for the executor. The code page
+// is tested with the offset of `last` itself, which the form has at hand:
+// the byte after it lies in the page when that offset is below
+// bus_page_size - 1. Otherwise it lies outside, except when `last + 1`
+// wraps to 0 in a page at 0, where the read elsewhere takes the same byte
+// of the same page and leaves the code page as it is.
+static size_t operation_byte(uint32_t last) {
     cpu.pc = last + 2;
-    return read_code_byte(last + 1);
+    uint64_t offset = code_page_offset(last);
+    if (offset < bus_page_size - 1) [[likely]] return code_page.bytes[offset + 1];
+    return read_code_byte_elsewhere(last + 1);
+}
+
+// The report of an addressing byte that names nothing, with PC on it.
+[[gnu::cold, gnu::noinline]] static uint32_t not_emulated_at(uint32_t pc) {
+    cpu.pc = pc;
+    report_not_emulated();
+    return cpu.pc;
 }
 
 // The executor and the addressing form are template arguments, so that each
@@ -180,21 +222,19 @@ static uint8_t operation_byte(uint32_t last) {
 template <uint32_t (*executor)(size_t, uint32_t), Addressing mode>
 [[gnu::noinline]] static uint32_t memory_form(uint32_t pc) {
     if constexpr (mode == Addressing::displaced || mode == Addressing::absolute8 ||
-                  mode == Addressing::absolute16 || mode == Addressing::absolute24) {
-        uint8_t op = decode_fixed_operand<mode>(pc);
-        return executor(op, decode.effective_address);
-    }
+                  mode == Addressing::absolute16 || mode == Addressing::absolute24)
+        return fixed_form<executor, mode>(pc);
     if constexpr (mode == Addressing::indirect) {
         // The mode byte, at most two more and the operation byte: from the
-        // code page when all four lie in it, else fetched below.
-        uint64_t offset = code_page_offset(pc + 1);
-        if (offset <= bus_page_size - 4) [[likely]] {
-            PageBytes in{code_page.bytes + offset, 0};
-            if (!decode_register_indirect(in)) {
-                cpu.pc = pc + in.taken;
-                report_not_emulated();
-                return cpu.pc;
-            }
+        // code page when all four lie in it (tested with the offset of the
+        // first byte, as in operation_byte), else fetched below. The way
+        // through the page makes no call but the jump into the executor or
+        // into the report, and so keeps no stack frame.
+        uint64_t offset = code_page_offset(pc);
+        if (offset <= bus_page_size - 5) [[likely]] {
+            PageBytes in{code_page.bytes + offset + 1, 0};
+            if (!decode_register_indirect(in)) [[unlikely]]
+                return not_emulated_at(pc + in.taken);
             cpu.pc = pc + in.taken + 2;
             return executor(in.byte(), decode.effective_address);
         }
@@ -205,7 +245,7 @@ template <uint32_t (*executor)(size_t, uint32_t), Addressing mode>
     }
     // Only (R) has no addressing bytes: the others' fetches have left PC on
     // the last of them.
-    uint8_t op = operation_byte(mode == Addressing::plain ? pc : cpu.pc);
+    size_t op = operation_byte(mode == Addressing::plain ? pc : cpu.pc);
     if constexpr (mode == Addressing::predecrement) {
         *decode.reg32_ref -= decode.predec_step;
         decode.effective_address = *decode.reg32_ref;

@@ -102,10 +102,9 @@ static bool decode_register_indirect(Bytes& in) {
     }
 }
 
-// (-R) and (R+): the register named by the code byte, stepped by 1, 2, 4
+// (-R) and (R+): the register named by the code byte m, stepped by 1, 2, 4
 // (or 8 for the undefined size bits 3) by memory_form.
-static bool decode_stepped(bool pre) {
-    uint8_t m = fetch8();
+static bool decode_stepped(uint8_t m, bool pre) {
     uint32_t* reg = long_register(m);
     if (!reg) return false;
     decode.reg32_ref = reg;
@@ -186,7 +185,7 @@ static bool decode_memory_operand() {
         FetchedBytes in;
         return decode_register_indirect(in);
     } else {
-        return decode_stepped(mode == Addressing::predecrement);
+        return decode_stepped(fetch8(), mode == Addressing::predecrement);
     }
     return true;
 }
@@ -239,13 +238,27 @@ template <uint32_t (*executor)(size_t, uint32_t), Addressing mode>
             return executor(in.byte(), decode.effective_address);
         }
     }
-    if (!decode_memory_operand<mode>()) {
-        report_not_emulated();
-        return cpu.pc;
+    size_t op;
+    if constexpr (mode == Addressing::predecrement || mode == Addressing::postincrement) {
+        // The code byte and the operation byte: from the code page when both
+        // lie in it, else fetched.
+        uint64_t offset = code_page_offset(pc);
+        if (offset <= bus_page_size - 3) [[likely]] {
+            const uint8_t* bytes = code_page.bytes + offset;
+            if (!decode_stepped(bytes[1], mode == Addressing::predecrement)) [[unlikely]]
+                return not_emulated_at(pc + 1);
+            cpu.pc = pc + 3;
+            op = bytes[2];
+        } else {
+            if (!decode_memory_operand<mode>()) return not_emulated_at(cpu.pc);
+            op = operation_byte(cpu.pc);
+        }
+    } else {
+        if (!decode_memory_operand<mode>()) return not_emulated_at(cpu.pc);
+        // Only (R) has no addressing bytes: the fetches of the C3 family
+        // have left PC on the last of them.
+        op = operation_byte(mode == Addressing::plain ? pc : cpu.pc);
     }
-    // Only (R) has no addressing bytes: the others' fetches have left PC on
-    // the last of them.
-    size_t op = operation_byte(mode == Addressing::plain ? pc : cpu.pc);
     if constexpr (mode == Addressing::predecrement) {
         *decode.reg32_ref -= decode.predec_step;
         decode.effective_address = *decode.reg32_ref;
@@ -255,42 +268,48 @@ template <uint32_t (*executor)(size_t, uint32_t), Addressing mode>
     return next;
 }
 
-// C7, D7, E7: a full register code byte follows the first byte at `pc`.
-// False when it names no register; PC is then on it and no reference is
-// changed.
-static bool decode_register_code(uint32_t pc) {
-    uint8_t code = read_code_byte(pc + 1);
-    cpu.pc = pc + 1;
-    switch (decode.first_byte) {
-    case 0xC7:
+// The size of a register group's operand, which its forms decode.
+enum class RegisterSize { byte, word, long_size };
+
+// C7, D7, E7: a full register code byte names the register of the group's
+// size. False when it names no register; no reference is then changed.
+template <RegisterSize size>
+static bool decode_register_code(uint8_t code) {
+    if constexpr (size == RegisterSize::byte) {
         if (!maps.byte_map[code]) return false;
         decode.ext_code = code;
         decode.reg8_ref = maps.byte_map[code];
-        return true;
-    case 0xD7:
+    } else if constexpr (size == RegisterSize::word) {
         if (!maps.word_map[code >> 1]) return false;
         decode.reg16_ref = maps.word_map[code >> 1];
-        return true;
-    default:
+    } else {
         if (!maps.long_map[code >> 2]) return false;
         decode.reg32_ref = maps.long_map[code >> 2];
-        return true;
     }
+    return true;
 }
 
-template <uint32_t (*executor)(size_t)>
+// The code byte and the operation byte after the first byte at `pc`: from
+// the code page when both lie in it, else read one by one. A code that names
+// no register is reported with PC on it.
+template <uint32_t (*executor)(size_t), RegisterSize size>
 [[gnu::noinline]] static uint32_t register_code_form(uint32_t pc) {
-    if (!decode_register_code(pc)) {
-        report_not_emulated();
-        return cpu.pc;
+    uint64_t offset = code_page_offset(pc);
+    if (offset <= bus_page_size - 3) [[likely]] {
+        const uint8_t* bytes = code_page.bytes + offset;
+        if (!decode_register_code<size>(bytes[1])) [[unlikely]] return not_emulated_at(pc + 1);
+        cpu.pc = pc + 3;
+        return executor(bytes[2]);
     }
-    return executor(operation_byte(pc + 1));
+    // PC on the code byte before its read, and taken from there after it:
+    // no value outlives the read, whose slow path is a call.
+    cpu.pc = pc + 1;
+    if (!decode_register_code<size>(read_code_byte(pc + 1))) return not_emulated_at(cpu.pc);
+    return executor(operation_byte(cpu.pc));
 }
 
 // C8-CF, D8-DF, E8-EF: the register of the current bank in the low three
 // bits of the first byte, of the group's size.
-enum class RegisterSize { byte, word, long_size };
-
 template <uint32_t (*executor)(size_t), RegisterSize size>
 [[gnu::noinline]] static uint32_t register_form(uint32_t pc) {
     uint8_t fb = decode.first_byte;
@@ -369,8 +388,8 @@ constexpr std::array<FirstByteHandler, 256> first_byte_handlers = [] {
     t[0xF5] = memory_form<execute_destination_memory_group, Addressing::postincrement>;
 
     // C7, D7, E7: byte, word and long register by a full register code
-    t[0xC7] = register_code_form<execute_byte_register_group>;
-    t[0xD7] = register_code_form<execute_word_register_group>;
-    t[0xE7] = register_code_form<execute_long_register_group>;
+    t[0xC7] = register_code_form<execute_byte_register_group, RegisterSize::byte>;
+    t[0xD7] = register_code_form<execute_word_register_group, RegisterSize::word>;
+    t[0xE7] = register_code_form<execute_long_register_group, RegisterSize::long_size>;
     return t;
 }();

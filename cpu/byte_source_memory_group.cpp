@@ -21,7 +21,7 @@
     set_flags(f & ~(flag_h | flag_n));
 }
 
-uint32_t execute_byte_source_memory_group(size_t op, uint32_t address) {
+uint32_t execute_byte_source_memory_group(uint32_t address, size_t op) {
     decode.op_byte = op;
     switch (op) {
     // 04: PUSH (mem)

@@ -84,15 +84,17 @@ uint32_t execute_first_byte_instruction(uint32_t pc);
 // row is done, and no row needs a step of PC of its own. The memory
 // executors also get the decoded address (decode.effective_address) in a
 // register, for a row's first access: it is not read back from memory the
-// form has just stored it to. The memory forms have applied the (-R) step
+// form has just stored it to. It comes first, in the register in which the
+// bus accesses and the rows' helpers take their address, so that the
+// executor's entry copies neither argument. The memory forms have applied the (-R) step
 // already and apply the (R+) step when the executor returns.
 uint32_t execute_byte_register_group(size_t op);
 uint32_t execute_word_register_group(size_t op);
 uint32_t execute_long_register_group(size_t op);
-uint32_t execute_byte_source_memory_group(size_t op, uint32_t address);
-uint32_t execute_word_source_memory_group(size_t op, uint32_t address);
-uint32_t execute_long_source_memory_group(size_t op, uint32_t address);
-uint32_t execute_destination_memory_group(size_t op, uint32_t address);
+uint32_t execute_byte_source_memory_group(uint32_t address, size_t op);
+uint32_t execute_word_source_memory_group(uint32_t address, size_t op);
+uint32_t execute_long_source_memory_group(uint32_t address, size_t op);
+uint32_t execute_destination_memory_group(uint32_t address, size_t op);
 
 inline uint8_t next8() {
     uint8_t v = read_code_byte(cpu.pc);

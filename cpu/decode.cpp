@@ -137,13 +137,13 @@ template <Addressing mode>
 // read, so that each ends in its own jump to the executor: only the read
 // elsewhere is a call, and the way through the code page keeps no stack
 // frame.
-template <uint32_t (*executor)(size_t, uint32_t), Addressing mode>
+template <uint32_t (*executor)(uint32_t, size_t), Addressing mode>
 [[gnu::always_inline]] static inline uint32_t enter_fixed(uint32_t operand, size_t op) {
     uint32_t address = operand;
     if constexpr (mode == Addressing::displaced)
         address = *maps.r32_map[decode.first_byte & 7] + static_cast<uint32_t>(int32_t(static_cast<int8_t>(operand)));
     decode.effective_address = address;
-    return executor(op, address);
+    return executor(address, op);
 }
 
 // PC is stepped past the operation byte before the read (no read of the
@@ -152,7 +152,7 @@ template <uint32_t (*executor)(size_t, uint32_t), Addressing mode>
 // bytes after it wrap to 0, the read elsewhere takes the same plain bytes).
 // Through the code page, the operation byte is taken on its own, and (nnn)
 // reads its three bytes with the operation byte.
-template <uint32_t (*executor)(size_t, uint32_t), Addressing mode>
+template <uint32_t (*executor)(uint32_t, size_t), Addressing mode>
 static uint32_t fixed_form(uint32_t pc) {
     constexpr uint32_t length = fixed_length<mode>;
     cpu.pc = pc + 1 + length;
@@ -218,7 +218,7 @@ static size_t operation_byte(uint32_t last) {
 // the stepped register, and (R+) on every way out of the executor. The
 // forms stay out of line, so that the dispatcher needs no saved registers
 // and each first byte is one jump into its form.
-template <uint32_t (*executor)(size_t, uint32_t), Addressing mode>
+template <uint32_t (*executor)(uint32_t, size_t), Addressing mode>
 [[gnu::noinline]] static uint32_t memory_form(uint32_t pc) {
     if constexpr (mode == Addressing::displaced || mode == Addressing::absolute8 ||
                   mode == Addressing::absolute16 || mode == Addressing::absolute24)
@@ -235,7 +235,7 @@ template <uint32_t (*executor)(size_t, uint32_t), Addressing mode>
             if (!decode_register_indirect(in)) [[unlikely]]
                 return not_emulated_at(pc + in.taken);
             cpu.pc = pc + in.taken + 2;
-            return executor(in.byte(), decode.effective_address);
+            return executor(decode.effective_address, in.byte());
         }
     }
     size_t op;
@@ -263,7 +263,7 @@ template <uint32_t (*executor)(size_t, uint32_t), Addressing mode>
         *decode.reg32_ref -= decode.predec_step;
         decode.effective_address = *decode.reg32_ref;
     }
-    uint32_t next = executor(op, decode.effective_address);
+    uint32_t next = executor(decode.effective_address, op);
     if constexpr (mode == Addressing::postincrement) *decode.reg32_ref += decode.postinc_step;
     return next;
 }

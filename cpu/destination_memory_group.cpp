@@ -52,7 +52,7 @@ static unsigned bit_field(size_t op) { return op & 7; }
     set_flags(bit_test_rule<uint8_t>(mem_read8(address), b, flags()));
 }
 
-uint32_t execute_destination_memory_group(size_t op, uint32_t address) {
+uint32_t execute_destination_memory_group(uint32_t address, size_t op) {
     decode.op_byte = op;
     switch (op) {
     // 00: LD (mem),n

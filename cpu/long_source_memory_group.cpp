@@ -5,7 +5,7 @@
 #include "cpu/cpu.h"
 #include "cpu/source_memory.h"
 
-uint32_t execute_long_source_memory_group(size_t op, uint32_t address) {
+uint32_t execute_long_source_memory_group(uint32_t address, size_t op) {
     decode.op_byte = op;
     switch (op) {
     // 20-27: LD R,(mem)

@@ -7,7 +7,7 @@
 #include "cpu/cpu.h"
 #include "cpu/source_memory.h"
 
-uint32_t execute_word_source_memory_group(size_t op, uint32_t address) {
+uint32_t execute_word_source_memory_group(uint32_t address, size_t op) {
     decode.op_byte = op;
     switch (op) {
     // 04: PUSH (mem)

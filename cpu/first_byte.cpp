@@ -66,12 +66,49 @@ uint32_t sign_extend16(uint16_t v) { return static_cast<uint32_t>(int32_t(static
 // value across a bus access are out of line.
 uint8_t first_byte() { return decode.first_byte; }
 
-// CALL, CALR and SWI 1: the target passes through the BIOS first, then the
-// address of the next instruction is pushed.
-[[gnu::noinline]] void call(uint32_t target) {
+// The `size` bytes of code at `address` (1 to 4), low byte first.
+template <unsigned size>
+uint32_t read_code(uint32_t address) {
+    if constexpr (size == 1) return read_code_byte(address);
+    else if constexpr (size == 2) return read_code16(address);
+    else if constexpr (size == 3) return read_code24(address);
+    else return read_code32(address);
+}
+
+// The rows that read only code take their bytes from `pc`, the executor's
+// argument, instead of cpu.pc, which would be a load of what the last
+// instruction has just stored; they set cpu.pc when they are done (no bus
+// read and no BIOS service looks at it). Kept in a register across the
+// read's slow path, which is a call, PC would need a saved register at the
+// executor's entry for every row; the slow path hands it back with the
+// bytes instead.
+struct CodeAfter {
+    uint32_t value;
+    uint32_t pc;
+};
+
+template <unsigned size>
+[[gnu::noinline, gnu::cold]] CodeAfter read_code_after_elsewhere(uint32_t pc) {
+    return {read_code<size>(pc + 1), pc};
+}
+
+// The `size` bytes after the first byte at `pc`, read as read_code reads
+// them (its test of the code page comes first here, with the same bound:
+// the fourth byte for three); `pc` comes back unchanged.
+template <unsigned size>
+uint32_t code_after(uint32_t& pc) {
+    constexpr unsigned bytes_in_page = size == 3 ? 4 : size;
+    if (code_page_offset(pc + 1) <= bus_page_size - bytes_in_page) [[likely]] return read_code<size>(pc + 1);
+    CodeAfter read = read_code_after_elsewhere<size>(pc);
+    pc = read.pc;
+    return read.value;
+}
+
+// CALL, CALR and SWI 1: the target passes through the BIOS first, then
+// `return_address`, the address of the next instruction, is pushed.
+[[gnu::noinline]] void call(uint32_t target, uint32_t return_address) {
     bios_call(target);
-    cpu.pc += 1;
-    push32(cpu.pc);
+    push32(return_address);
     cpu.pc = target;
 }
 
@@ -79,9 +116,8 @@ uint8_t first_byte() { return decode.first_byte; }
 uint32_t& reg32() { return *maps.r32_map[first_byte() & 7]; }
 void set_low16(uint32_t& r, uint16_t v) { r = (r & 0xFFFF0000u) | v; }
 
-// JR and JRL land relative to the next instruction's address.
-void jump_relative(uint32_t displacement) {
-    uint32_t next = cpu.pc + 1;
+// JR and JRL land relative to `next`, the next instruction's address.
+void jump_relative(uint32_t next, uint32_t displacement) {
     cpu.pc = condition_holds(first_byte() & 0x0F, flags()) ? next + displacement : next;
 }
 
@@ -105,7 +141,7 @@ void jump_relative(uint32_t displacement) {
 
 }  // namespace
 
-uint32_t execute_first_byte_instruction(uint32_t) {
+uint32_t execute_first_byte_instruction(uint32_t pc) {
     switch (decode.first_byte) {
     // 02: PUSH SR
     case 0x02: push16(cpu.sr); cpu.pc += 1; break;
@@ -153,22 +189,30 @@ uint32_t execute_first_byte_instruction(uint32_t) {
     case 0x18: push8(flags()); cpu.pc += 1; break;
     case 0x19: set_flags(pop8()); cpu.pc += 1; break;
     // 1A: JP nn, 1B: JP nnn
-    case 0x1A: cpu.pc = fetch16(); break;
-    case 0x1B: cpu.pc = fetch24(); break;
+    case 0x1A: cpu.pc = code_after<2>(pc); break;
+    case 0x1B: cpu.pc = code_after<3>(pc); break;
     // 1C: CALL nn, 1D: CALL nnn
-    case 0x1C: call(fetch16()); break;
-    case 0x1D: call(fetch24()); break;
+    case 0x1C: {
+        uint32_t target = code_after<2>(pc);
+        call(target, pc + 3);
+        break;
+    }
+    case 0x1D: {
+        uint32_t target = code_after<3>(pc);
+        call(target, pc + 4);
+        break;
+    }
     // 1E: CALR dd
     case 0x1E: {
-        uint32_t dd = sign_extend16(fetch16());
-        call(cpu.pc + 1 + dd);
+        uint32_t dd = sign_extend16(static_cast<uint16_t>(code_after<2>(pc)));
+        call(pc + 3 + dd, pc + 3);
         break;
     }
 
     // 20-27: LD r,n
     case 0x20: case 0x21: case 0x22: case 0x23: case 0x24: case 0x25: case 0x26: case 0x27:
-        *maps.r8_map[first_byte() & 7] = fetch8();
-        cpu.pc += 1;
+        *maps.r8_map[first_byte() & 7] = static_cast<uint8_t>(code_after<1>(pc));
+        cpu.pc = pc + 2;
         break;
     // 28-2F: PUSH rr (PUSH SP pushes SP as it was before the push)
     case 0x28: case 0x29: case 0x2A: case 0x2B: case 0x2C: case 0x2D: case 0x2E: case 0x2F:
@@ -177,8 +221,8 @@ uint32_t execute_first_byte_instruction(uint32_t) {
         break;
     // 30-37: LD rr,nn (the high half stays)
     case 0x30: case 0x31: case 0x32: case 0x33: case 0x34: case 0x35: case 0x36: case 0x37:
-        set_low16(reg32(), fetch16());
-        cpu.pc += 1;
+        set_low16(reg32(), static_cast<uint16_t>(code_after<2>(pc)));
+        cpu.pc = pc + 3;
         break;
     // 38-3F: PUSH xrr
     case 0x38: case 0x39: case 0x3A: case 0x3B: case 0x3C: case 0x3D: case 0x3E: case 0x3F:
@@ -187,8 +231,8 @@ uint32_t execute_first_byte_instruction(uint32_t) {
         break;
     // 40-47: LD xrr,nnnn
     case 0x40: case 0x41: case 0x42: case 0x43: case 0x44: case 0x45: case 0x46: case 0x47:
-        reg32() = fetch32();
-        cpu.pc += 1;
+        reg32() = code_after<4>(pc);
+        cpu.pc = pc + 5;
         break;
     // 48-4F: POP rr (POP SP: the pop raises XSP first, then SP is replaced)
     case 0x48: case 0x49: case 0x4A: case 0x4B: case 0x4C: case 0x4D: case 0x4E: case 0x4F: {
@@ -207,21 +251,25 @@ uint32_t execute_first_byte_instruction(uint32_t) {
 
     // 61-6F: JR cc,d
     case 0x61: case 0x62: case 0x63: case 0x64: case 0x65: case 0x66: case 0x67: case 0x68:
-    case 0x69: case 0x6A: case 0x6B: case 0x6C: case 0x6D: case 0x6E: case 0x6F:
-        jump_relative(sign_extend8(fetch8()));
+    case 0x69: case 0x6A: case 0x6B: case 0x6C: case 0x6D: case 0x6E: case 0x6F: {
+        uint32_t d = sign_extend8(static_cast<uint8_t>(code_after<1>(pc)));
+        jump_relative(pc + 2, d);
         break;
+    }
     // 71-7F: JRL cc,dd
     case 0x71: case 0x72: case 0x73: case 0x74: case 0x75: case 0x76: case 0x77: case 0x78:
-    case 0x79: case 0x7A: case 0x7B: case 0x7C: case 0x7D: case 0x7E: case 0x7F:
-        jump_relative(sign_extend16(fetch16()));
+    case 0x79: case 0x7A: case 0x7B: case 0x7C: case 0x7D: case 0x7E: case 0x7F: {
+        uint32_t dd = sign_extend16(static_cast<uint16_t>(code_after<2>(pc)));
+        jump_relative(pc + 3, dd);
         break;
+    }
 
     // F9: SWI 1. The service number in RW3 (bank 3 whatever the current
     // bank) becomes the BIOS selector, four times the vector number.
     case 0xF9: {
         uint8_t& rw3 = reinterpret_cast<uint8_t*>(&cpu.xwa[3])[1];
         rw3 = static_cast<uint8_t>(rw3 * 4);
-        call(bios_entry);
+        call(bios_entry, pc + 1);
         break;
     }
 

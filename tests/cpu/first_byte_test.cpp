@@ -359,6 +359,38 @@ TEST_F(FirstByteTest, RelativeJumps) {
     });
 }
 
+// The bytes after the first byte in the next 256-byte page of the bus, or
+// split between two pages: each row reads them the slow way there and
+// lands where it does with all of them in one page.
+TEST_F(FirstByteTest, OperandBytesInTheNextPage) {
+    constexpr uint32_t page_end = 0x200100;
+    auto at = [](uint32_t address, const Bytes& code) {
+        Program p(address);
+        p << code;
+        return p;
+    };
+    run_cases({
+        {"JR T,d with d in the next page", {}, at(page_end - 1, jr(Cond::T, 0x10)), 1, {pc_is(page_end + 1 + 0x10)}},
+        {"JR NC,d with C set, d in the next page", [] { set_flags(flag_c); }, at(page_end - 1, jr(Cond::NC, 0x10)), 1,
+         {pc_is(page_end + 1)}},
+        {"JRL T,dd split", {}, at(page_end - 2, jrl(Cond::T, -0x100)), 1, {pc_is(page_end + 1 - 0x100)}},
+        {"JRL T,dd in the next page", {}, at(page_end - 1, jrl(Cond::T, 0x200)), 1, {pc_is(page_end + 2 + 0x200)}},
+        {"LD A,n with n in the next page", {}, at(page_end - 1, ld(A, 0x5A)), 1,
+         {pc_is(page_end + 1), reg("XWA0", &cpu.xwa[0], 0x5A)}},
+        {"LD DE,nn split", {}, at(page_end - 2, ld(DE, 0xBEEF)), 1, {pc_is(page_end + 1), reg("XDE0", &cpu.xde[0], 0xBEEF)}},
+        {"LD XIX,nnnn split after two bytes", {}, at(page_end - 3, ld(XIX, 0xCAFEF00D)), 1,
+         {pc_is(page_end + 2), reg("XIX", &cpu.xix, 0xCAFEF00D)}},
+        {"LD XIX,nnnn in the next page", {}, at(page_end - 1, ld(XIX, 0xCAFEF00D)), 1,
+         {pc_is(page_end + 4), reg("XIX", &cpu.xix, 0xCAFEF00D)}},
+        {"JP nn split", {}, at(page_end - 2, jp16(0x1234)), 1, {pc_is(0x1234)}},
+        {"JP nnn split", {}, at(page_end - 3, jp24(0x212345)), 1, {pc_is(0x212345)}},
+        {"CALL nnn split", {}, at(page_end - 2, call24(0x212345)), 1,
+         {pc_is(0x212345), xsp_is(stack_top - 4), m32(stack_top - 4, page_end + 2)}},
+        {"CALR dd in the next page", {}, at(page_end - 1, calr(0x100)), 1,
+         {pc_is(page_end + 2 + 0x100), m32(stack_top - 4, page_end + 2)}},
+    });
+}
+
 // Every condition code in the low nibble, with all flags clear and all set.
 TEST_F(FirstByteTest, RelativeJumpsTestTheirConditionCode) {
     //                          -  LT LE ULE OV MI Z  C  T  GE GT UGT NOV PL NZ NC

@@ -2,7 +2,6 @@
 // scanline clock into line_screen and priority_buffer. Both planes go
 // through one procedure; they differ only in their registers, map, colour
 // codes and priority value.
-#include <array>
 #include <cstring>
 
 #include "core/machine.h"
@@ -47,16 +46,6 @@ void clear_line() {
 
 namespace {
 
-// The four 2-bit pixels of a tile-row byte, leftmost (bits 7-6) first, as
-// four bytes of a little-endian word.
-constexpr std::array<uint32_t, 256> make_pixel_spread() {
-    std::array<uint32_t, 256> table{};
-    for (unsigned b = 0; b < 256; ++b)
-        for (unsigned k = 0; k < 4; ++k) table[b] |= ((b >> (6 - 2 * k)) & 3u) << (8 * k);
-    return table;
-}
-constexpr std::array<uint32_t, 256> pixel_spread = make_pixel_spread();
-
 constexpr uint64_t every_byte = 0x0101010101010101;
 
 // The eight colour codes of one map entry on tile row `tile_row`, leftmost
@@ -66,8 +55,7 @@ uint64_t tile_colours(uint16_t entry, uint32_t tile_row, uint8_t code_base) {
     // to entry. 7 - row is row ^ 7 for rows 0-7, and a mirrored row is the
     // eight pixel bytes in reverse order.
     uint32_t row = tile_row ^ (7 & -uint32_t{(entry & vertical_flip_bit) != 0});
-    uint16_t bits = read_word(tile_memory + tile_size * (entry & tile_number_mask) + 2 * row);
-    uint64_t values = pixel_spread[bits >> 8] | uint64_t{pixel_spread[bits & 0xFF]} << 32;
+    uint64_t values = tile_row_pixels(read_word(tile_memory + tile_size * (entry & tile_number_mask) + 2 * row));
     uint64_t mirror = -uint64_t{(entry & horizontal_flip_bit) != 0};
     values = (values & ~mirror) | (__builtin_bswap64(values) & mirror);
     uint64_t opaque = ((values | values >> 1) & every_byte) * 0xFF;

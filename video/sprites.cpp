@@ -1,5 +1,7 @@
 // Sprites, drawn once per composed frame over the finished scroll planes,
 // and the per-frame composition: sprites, then the window fill.
+#include <cstring>
+
 #include "core/machine.h"
 #include "core/profile_hooks.h"
 #include "video/video.h"
@@ -23,30 +25,64 @@ struct RowRange {
     unsigned end;
 };
 
+// Eight pixels at a time: a byte vector and its lane-wise comparisons.
+typedef uint8_t Pixels __attribute__((vector_size(8)));
+
+Pixels load_pixels(const uint8_t* p) {
+    Pixels v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void store_pixels(uint8_t* p, Pixels v) { std::memcpy(p, &v, sizeof v); }
+
+// Eight columns of one row: a pixel goes in where it is opaque (its code is
+// not 0) and the stored priority is smaller than its own.
+void blend_eight(uint8_t* screen, uint8_t* depth, Pixels colour, Pixels priority) {
+    Pixels stored = load_pixels(depth);
+    Pixels take = (Pixels)((colour != 0) & (stored < priority));
+    store_pixels(screen, (load_pixels(screen) & ~take) | (colour & take));
+    store_pixels(depth, (stored & ~take) | (priority & take));
+}
+
 // Draws the rows of one 8x8 sprite at (x, y) mod 256 that fall in `rows`,
 // with colour base 4 * palette and priority value p; a pixel goes in only
-// over a smaller stored priority.
+// over a smaller stored priority. The eight columns of a sprite row are
+// eight different bytes and each pixel reads and writes only its own, so
+// taking them together leaves what taking them one by one does. They are
+// consecutive bytes unless they wrap at column 256; those few rows go
+// through a copy of their eight columns.
 void draw_sprite(unsigned tile, uint8_t attributes, unsigned x, unsigned y, uint8_t colour_base,
                  uint8_t p, RowRange rows) {
     uint32_t tile_address = tile_memory + tile_bytes * tile;
+    uint8_t left = static_cast<uint8_t>(x);
+    Pixels base = Pixels{} + colour_base;
+    Pixels priority = Pixels{} + p;
     for (unsigned j = 0; j < 8; ++j) {
-        unsigned tile_row = (attributes & vertical_flip_bit) ? 7 - j : j;
-        uint8_t lo = low_memory[tile_address + 2 * tile_row];
-        uint8_t hi = low_memory[tile_address + 2 * tile_row + 1];
-        // Leftmost pixel in bits 15-14 of the row word.
-        unsigned row_bits = (unsigned(hi) << 8) | lo;
         uint8_t screen_row = static_cast<uint8_t>(y + j);
         if (screen_row < rows.first || screen_row >= rows.end) continue;
+        unsigned tile_row = (attributes & vertical_flip_bit) ? 7 - j : j;
+        uint16_t bits = load16(low_memory + tile_address + 2 * tile_row);
+        uint64_t values = tile_row_pixels(bits);
+        if (attributes & horizontal_flip_bit) values = __builtin_bswap64(values);
+        Pixels colour;
+        std::memcpy(&colour, &values, sizeof colour);
+        colour = (Pixels)(colour != 0) & (colour + base);
+        uint8_t* screen = line_screen + screen_row * line_pitch;
+        uint8_t* depth = priority_buffer + screen_row * line_pitch;
+        if (left <= line_pitch - 8) {
+            blend_eight(screen + left, depth + left, colour, priority);
+            continue;
+        }
+        uint8_t screen8[8], depth8[8];
         for (unsigned k = 0; k < 8; ++k) {
-            unsigned shift = (attributes & horizontal_flip_bit) ? 2 * k : 14 - 2 * k;
-            uint8_t value = static_cast<uint8_t>((row_bits >> shift) & 3);
-            if (value == 0) continue;
-            uint8_t column = static_cast<uint8_t>(x + k);
-            unsigned at = screen_row * line_pitch + column;
-            if (priority_buffer[at] < p) {
-                line_screen[at] = static_cast<uint8_t>(colour_base + value);
-                priority_buffer[at] = p;
-            }
+            screen8[k] = screen[static_cast<uint8_t>(left + k)];
+            depth8[k] = depth[static_cast<uint8_t>(left + k)];
+        }
+        blend_eight(screen8, depth8, colour, priority);
+        for (unsigned k = 0; k < 8; ++k) {
+            screen[static_cast<uint8_t>(left + k)] = screen8[k];
+            depth[static_cast<uint8_t>(left + k)] = depth8[k];
         }
     }
 }

@@ -3,6 +3,7 @@
 // conversion through the palettes into the RGB picture.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 constexpr unsigned screen_width = 160;
@@ -69,6 +70,21 @@ constexpr uint8_t background_on_bit = 0x80;
 constexpr uint8_t first_background_code = 0xC0;
 inline uint8_t background_fill_code(uint8_t background) {
     return (background & background_on_bit) ? static_cast<uint8_t>(first_background_code | (background & 7)) : 0;
+}
+// The four 2-bit pixels of a tile-row byte, leftmost (bits 7-6) first, as
+// four bytes of a little-endian word.
+constexpr std::array<uint32_t, 256> make_pixel_spread() {
+    std::array<uint32_t, 256> table{};
+    for (unsigned b = 0; b < 256; ++b)
+        for (unsigned k = 0; k < 4; ++k) table[b] |= ((b >> (6 - 2 * k)) & 3u) << (8 * k);
+    return table;
+}
+inline constexpr std::array<uint32_t, 256> pixel_spread = make_pixel_spread();
+
+// The eight 2-bit pixel values of a tile row (the little-endian word of its
+// two bytes, leftmost pixel in bits 15-14) as eight bytes, leftmost first.
+inline uint64_t tile_row_pixels(uint16_t bits) {
+    return pixel_spread[bits >> 8] | uint64_t{pixel_spread[bits & 0xFF]} << 32;
 }
 void clear_line();
 // Draws columns [0, columns) of the raster line, a multiple of 16.

@@ -187,11 +187,12 @@ TEST_F(SpritesTest, SpritesAgainstEachOther) {
     }
 }
 
-// Every priority code against every value a plane pass can leave: a sprite
-// pixel goes in only over a strictly smaller value.
+// Every priority code against every value a plane pass can leave, and
+// against bytes with the top bit set (which a snapshot may hold): a sprite
+// pixel goes in only over a strictly smaller value, compared unsigned.
 TEST_F(SpritesTest, PriorityCodesAgainstThePlanes) {
     const uint8_t stored_values[] = {priority_cleared, priority_background, priority_back_plane,
-                                     priority_front_plane, 6};
+                                     priority_front_plane, 6, 0x80, 0x81, 0xFF};
     for (unsigned priority_code = 1; priority_code <= 3; ++priority_code) {
         for (uint8_t stored : stored_values) {
             std::memset(line_screen, untouched, frame_buffer_size);

@@ -32,10 +32,19 @@ void draw_planes() {
     }
 }
 
+// Both priorities by bit 7 of the plane order register (plane 2 in front):
+// one look-up each rather than a test and two selects.
+struct PlanePriorities {
+    uint8_t plane1, plane2;
+};
+constexpr PlanePriorities plane_priorities[2] = {{priority_front_plane, priority_back_plane},
+                                                 {priority_back_plane, priority_front_plane}};
+static_assert(plane2_front_bit == 0x80);
+
 static void set_plane_priorities() {
-    bool plane2_front = low_memory[plane_order_register] & plane2_front_bit;
-    plane1_priority = plane2_front ? priority_back_plane : priority_front_plane;
-    plane2_priority = plane2_front ? priority_front_plane : priority_back_plane;
+    const PlanePriorities& p = plane_priorities[low_memory[plane_order_register] >> 7];
+    plane1_priority = p.plane1;
+    plane2_priority = p.plane2;
 }
 
 // Either way all 256 bytes of the row's priorities are written, so a clear

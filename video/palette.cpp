@@ -111,6 +111,26 @@ Converted converted;
 
 }  // namespace
 
+// 16 bytes at a time.
+typedef uint8_t Lanes __attribute__((vector_size(16)));
+static_assert(screen_width % sizeof(Lanes) == 0);
+
+// Whether the picture's columns of a row are the codes kept for it: their
+// differences ORed together, then the two halves of the result. Inline, as
+// every row of every conversion is compared.
+static bool same_codes(const uint8_t* kept, const uint8_t* row) {
+    Lanes differ{};
+    for (unsigned x = 0; x < screen_width; x += sizeof(Lanes)) {
+        Lanes a, b;
+        std::memcpy(&a, kept + x, sizeof a);
+        std::memcpy(&b, row + x, sizeof b);
+        differ |= a ^ b;
+    }
+    uint64_t halves[2];
+    std::memcpy(halves, &differ, sizeof halves);
+    return (halves[0] | halves[1]) == 0;
+}
+
 bool alloc_rgb_frame() {
     converted.valid = false;
     rgb_frame = new (std::nothrow) uint8_t[rgb_frame_size]();
@@ -143,7 +163,7 @@ void convert_whole_frame() {
     const uint32_t* pixel_of = converted.pixel_of;
     for (unsigned y = 0; y < screen_height; ++y) {
         const uint8_t* row = line_screen + y * line_pitch;
-        if (same_table && std::memcmp(converted.rows[y], row, screen_width) == 0) continue;
+        if (same_table && same_codes(converted.rows[y], row)) continue;
         std::memcpy(converted.rows[y], row, screen_width);
         uint8_t* out = rgb_frame + 3 * screen_width * y;
         constexpr unsigned last = screen_width - 1;

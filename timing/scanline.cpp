@@ -4,6 +4,7 @@
 // between lines take effect from the next line on.
 #include "core/machine.h"
 #include "timing/timing.h"
+#include "video/line_cache.h"
 #include "video/video.h"
 
 constexpr uint8_t visible_line_bit = 0x40;   // of the video status register

@@ -20,53 +20,22 @@
 
 #include "core/machine.h"
 #include "timing/timing.h"
-#include "video/video.h"
+#include "video/line_cache.h"
 
 uint32_t video_memory_generation = 0;
 bool line_cache_enabled = false;
+CachedLine cached_lines[visible_lines];
+bool row_holds_entry[visible_lines];
+uint64_t line_cache_pass_bits = 0;
 
 namespace {
 
 constexpr uint32_t video_memory_size = video_memory_end - video_memory_start;
 
-constexpr unsigned scroll_shift = 0;
-constexpr unsigned plane_order_shift = 32;
-constexpr unsigned background_shift = 40;
-constexpr unsigned shown_shift = 48;
-constexpr uint64_t drawn_bit = uint64_t{1} << 63;
-
-// The inputs of a row: the scroll registers 0x8032-0x8035 in bits 0-31,
-// bit 7 of the plane order register in bit 39, the background register in
-// bits 40-47, the show settings in bits 48-49 (plane 1, plane 2), and bit
-// 63 always set, so that no key equals the zeroed entry of a row never
-// drawn; with the generation of the maps and tiles.
-struct LineInputs {
-    uint64_t registers;
-    uint32_t generation;
-};
-
-struct CachedLine {
-    uint64_t registers;   // 0 for a row not drawn yet
-    uint32_t generation;
-    uint8_t screen[screen_width];
-};
-
 // 16 columns at a time.
 typedef int8_t SignedLanes __attribute__((vector_size(16)));
 constexpr unsigned lane_count = sizeof(SignedLanes);
 static_assert(screen_width % lane_count == 0);
-
-CachedLine cached_lines[visible_lines];
-
-// Whether row y of both buffers still holds, in all 256 columns, what
-// restore_cached_line would write there from its entry: set when the row is
-// drawn and kept, or written back, in this pass. Inside a plain pass nothing
-// but the line drawing writes the buffers (timing/frame.cpp), and it draws
-// either every row of the pass through the cache or none (the show settings
-// and line_cache_enabled change only between passes); any writer between
-// passes (the sprites and window fill, a restored snapshot, a test) is
-// covered by forgetting every row at the start of each pass.
-bool row_holds_entry[visible_lines];
 
 // The maps and tiles as they were at the last check.
 uint8_t seen_video_memory[video_memory_size];
@@ -84,33 +53,15 @@ static void check_video_memory() {
     note_video_memory_write();
 }
 
-// The bits of the inputs that hold for a whole pass: the show settings and
-// the drawn bit.
-static uint64_t pass_bits = 0;
-
 void start_line_cache_pass(bool watched) {
     check_video_memory();
     std::memset(row_holds_entry, 0, sizeof row_holds_entry);
     uint64_t shown = (settings.show_plane1 != 0 ? 1 : 0) | (settings.show_plane2 != 0 ? 2 : 0);
-    pass_bits = drawn_bit | shown << shown_shift;
+    line_cache_pass_bits = drawn_bit | shown << shown_shift;
     line_cache_enabled = !watched && shown != 0;
 }
 
-// Gathered in a register rather than field by field, since the compare
-// follows at once.
-static LineInputs current_line_inputs() {
-    uint32_t scroll;
-    std::memcpy(&scroll, low_memory + plane1_scroll_x_register, sizeof scroll);
-    uint64_t registers = pass_bits | uint64_t{scroll} << scroll_shift |
-                         uint64_t(low_memory[plane_order_register] & plane2_front_bit) << plane_order_shift |
-                         uint64_t{low_memory[background_register]} << background_shift;
-    return {registers, video_memory_generation};
-}
-
-// Writes row y back from its entry, which was drawn from these inputs.
-// Out of line, as is the drawing, so that a row left as it is costs no more
-// than the test.
-[[gnu::noinline]] static void restore_cached_line(uint32_t y, LineInputs inputs) {
+void restore_cached_line(uint32_t y, LineInputs inputs) {
     const CachedLine& c = cached_lines[y];
     row_holds_entry[y] = true;
     uint8_t* screen = line_screen + y * line_pitch;
@@ -143,8 +94,7 @@ static LineInputs current_line_inputs() {
     std::memset(depth + screen_width, priority_background, line_pitch - screen_width);
 }
 
-// Draws row y (clear_line and the planes) and keeps it with these inputs.
-[[gnu::noinline]] static void draw_and_keep_line(uint32_t y, LineInputs inputs) {
+void draw_and_keep_line(uint32_t y, LineInputs inputs) {
     clear_line();
     draw_planes();
     CachedLine& c = cached_lines[y];
@@ -152,14 +102,4 @@ static LineInputs current_line_inputs() {
     c.generation = inputs.generation;
     std::memcpy(c.screen, line_screen + y * line_pitch, screen_width);
     row_holds_entry[y] = true;
-}
-
-void draw_cached_line(uint32_t y) {
-    LineInputs inputs = current_line_inputs();
-    const CachedLine& c = cached_lines[y];
-    if (c.registers != inputs.registers || c.generation != inputs.generation) return draw_and_keep_line(y, inputs);
-    // A row written from the same entry earlier in the pass, with nothing
-    // else written over it since, already holds every byte a write-back
-    // would write.
-    if (!row_holds_entry[y]) restore_cached_line(y, inputs);
 }

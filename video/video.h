@@ -106,9 +106,7 @@ void note_video_memory_write();
 // the last one, forgets which rows hold their entries, and sets
 // line_cache_enabled.
 void start_line_cache_pass(bool watched);
-// Row y, the raster line, written back from the cache when it was last
-// drawn from the same inputs, else drawn (clear_line and the planes) and kept.
-void draw_cached_line(uint32_t y);
+// The test of a row and its write-back or drawing: video/line_cache.h.
 
 void render_sprites();
 // Only the sprite pixels that fall on screen row `row` (0-255).

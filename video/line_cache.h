@@ -1,0 +1,79 @@
+// The line cache's entries and its test of a row (video/line_cache.cpp
+// tells what an entry holds and why a row written back is the row a new
+// drawing gives). The test is inline, since the scanline clock makes it on
+// every visible line and most rows are left as they are; the write-back and
+// the drawing are out of line.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "core/machine.h"
+#include "timing/timing.h"
+#include "video/video.h"
+
+constexpr unsigned scroll_shift = 0;
+constexpr unsigned plane_order_shift = 32;
+constexpr unsigned background_shift = 40;
+constexpr unsigned shown_shift = 48;
+constexpr uint64_t drawn_bit = uint64_t{1} << 63;
+
+// The inputs of a row: the scroll registers 0x8032-0x8035 in bits 0-31,
+// bit 7 of the plane order register in bit 39, the background register in
+// bits 40-47, the show settings in bits 48-49 (plane 1, plane 2), and bit
+// 63 always set, so that no key equals the zeroed entry of a row never
+// drawn; with the generation of the maps and tiles.
+struct LineInputs {
+    uint64_t registers;
+    uint32_t generation;
+};
+
+struct CachedLine {
+    uint64_t registers;   // 0 for a row not drawn yet
+    uint32_t generation;
+    uint8_t screen[screen_width];
+};
+
+extern CachedLine cached_lines[visible_lines];
+
+// Whether row y of both buffers still holds, in all 256 columns, what
+// restore_cached_line would write there from its entry: set when the row is
+// drawn and kept, or written back, in this pass. Inside a plain pass nothing
+// but the line drawing writes the buffers (timing/frame.cpp), and it draws
+// either every row of the pass through the cache or none (the show settings
+// and line_cache_enabled change only between passes); any writer between
+// passes (the sprites and window fill, a restored snapshot, a test) is
+// covered by forgetting every row at the start of each pass.
+extern bool row_holds_entry[visible_lines];
+
+// The bits of the inputs that hold for a whole pass: the show settings and
+// the drawn bit.
+extern uint64_t line_cache_pass_bits;
+
+// Gathered in a register rather than field by field, since the compare
+// follows at once.
+inline LineInputs current_line_inputs() {
+    uint32_t scroll;
+    std::memcpy(&scroll, low_memory + plane1_scroll_x_register, sizeof scroll);
+    uint64_t registers = line_cache_pass_bits | uint64_t{scroll} << scroll_shift |
+                         uint64_t(low_memory[plane_order_register] & plane2_front_bit) << plane_order_shift |
+                         uint64_t{low_memory[background_register]} << background_shift;
+    return {registers, video_memory_generation};
+}
+
+// Writes row y back from its entry, which was drawn from these inputs.
+void restore_cached_line(uint32_t y, LineInputs inputs);
+// Draws row y (clear_line and the planes) and keeps it with these inputs.
+void draw_and_keep_line(uint32_t y, LineInputs inputs);
+
+// Row y, the raster line, written back from the cache when it was last
+// drawn from the same inputs, else drawn (clear_line and the planes) and kept.
+inline void draw_cached_line(uint32_t y) {
+    LineInputs inputs = current_line_inputs();
+    const CachedLine& c = cached_lines[y];
+    if (c.registers != inputs.registers || c.generation != inputs.generation) return draw_and_keep_line(y, inputs);
+    // A row written from the same entry earlier in the pass, with nothing
+    // else written over it since, already holds every byte a write-back
+    // would write.
+    if (!row_holds_entry[y]) restore_cached_line(y, inputs);
+}

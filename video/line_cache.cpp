@@ -24,7 +24,8 @@
 
 uint32_t video_memory_generation = 0;
 bool line_cache_enabled = false;
-CachedLine cached_lines[visible_lines];
+LineInputs cached_inputs[visible_lines];
+uint8_t cached_codes[visible_lines][screen_width];
 bool row_holds_entry[visible_lines];
 uint64_t line_cache_pass_bits = 0;
 
@@ -62,7 +63,7 @@ void start_line_cache_pass(bool watched) {
 }
 
 void restore_cached_line(uint32_t y, LineInputs inputs) {
-    const CachedLine& c = cached_lines[y];
+    const uint8_t* codes = cached_codes[y];
     row_holds_entry[y] = true;
     uint8_t* screen = line_screen + y * line_pitch;
     uint8_t* depth = priority_buffer + y * line_pitch;
@@ -80,7 +81,7 @@ void restore_cached_line(uint32_t y, LineInputs inputs) {
     SignedLanes past_plane2_code = SignedLanes{} + int8_t{-64};
     for (unsigned x = 0; x < screen_width; x += lane_count) {
         SignedLanes code;
-        std::memcpy(&code, c.screen + x, sizeof code);
+        std::memcpy(&code, codes + x, sizeof code);
         std::memcpy(screen + x, &code, sizeof code);
         // As signed bytes the codes of plane 1 are 64 and above, those of
         // plane 2 below -64, and 0 and the background codes in between.
@@ -97,9 +98,7 @@ void restore_cached_line(uint32_t y, LineInputs inputs) {
 void draw_and_keep_line(uint32_t y, LineInputs inputs) {
     clear_line();
     draw_planes();
-    CachedLine& c = cached_lines[y];
-    c.registers = inputs.registers;
-    c.generation = inputs.generation;
-    std::memcpy(c.screen, line_screen + y * line_pitch, screen_width);
+    cached_inputs[y] = inputs;
+    std::memcpy(cached_codes[y], line_screen + y * line_pitch, screen_width);
     row_holds_entry[y] = true;
 }

@@ -28,13 +28,13 @@ struct LineInputs {
     uint32_t generation;
 };
 
-struct CachedLine {
-    uint64_t registers;   // 0 for a row not drawn yet
-    uint32_t generation;
-    uint8_t screen[screen_width];
-};
-
-extern CachedLine cached_lines[visible_lines];
+// The inputs each row was last drawn from (registers 0 for a row not drawn
+// yet), apart from the codes it was drawn into: every visible line reads
+// its key, and the keys of all rows fit in a few cache lines that the
+// codes would otherwise spread over their own.
+extern LineInputs cached_inputs[visible_lines];
+// The codes of the picture's columns of each row as it was drawn.
+extern uint8_t cached_codes[visible_lines][screen_width];
 
 // Whether row y of both buffers still holds, in all 256 columns, what
 // restore_cached_line would write there from its entry: set when the row is
@@ -70,7 +70,7 @@ void draw_and_keep_line(uint32_t y, LineInputs inputs);
 // drawn from the same inputs, else drawn (clear_line and the planes) and kept.
 inline void draw_cached_line(uint32_t y) {
     LineInputs inputs = current_line_inputs();
-    const CachedLine& c = cached_lines[y];
+    const LineInputs& c = cached_inputs[y];
     if (c.registers != inputs.registers || c.generation != inputs.generation) return draw_and_keep_line(y, inputs);
     // A row written from the same entry earlier in the pass, with nothing
     // else written over it since, already holds every byte a write-back

@@ -31,8 +31,11 @@ extern DecodeContext decode;
 // instructions' executor (cpu/decode.cpp). Each is entered with PC (also in
 // cpu.pc) on the first byte and returns PC after the instruction, which it
 // has also left in cpu.pc: the frame loop keeps it in a register for the
-// next instruction instead of reading back what was just stored.
-using FirstByteHandler = uint32_t (*)(uint32_t pc);
+// next instruction instead of reading back what was just stored. The first
+// byte comes along in a register too (it is also in decode.first_byte): the
+// form's register look-up and the first-byte executor's jump take it from
+// there rather than load the byte the dispatcher has just stored.
+using FirstByteHandler = uint32_t (*)(uint32_t pc, size_t first_byte);
 extern const std::array<FirstByteHandler, 256> first_byte_handlers;
 
 // The instruction at `pc` once its first byte is read.
@@ -40,7 +43,7 @@ inline uint32_t execute_first_byte_at(uint8_t first_byte, uint32_t pc) {
     decode.first_byte = first_byte;
     decode.predec_step = 0;
     decode.postinc_step = 0;
-    return first_byte_handlers[first_byte](pc);
+    return first_byte_handlers[first_byte](pc, first_byte);
 }
 
 // The instruction at `pc` (which is cpu.pc) after its tick of the clock:
@@ -73,7 +76,7 @@ void report_not_emulated();
 void report_not_emulated_op();
 
 // Runs the first-byte instruction in decode.first_byte (PC on that byte).
-uint32_t execute_first_byte_instruction(uint32_t pc);
+uint32_t execute_first_byte_instruction(uint32_t pc, size_t first_byte);
 
 // Group executors, entered with the operation byte `op`, which the form has
 // read, and PC past it. The byte comes as a full-width word (0-FF), as the
@@ -86,8 +89,8 @@ uint32_t execute_first_byte_instruction(uint32_t pc);
 // register, for a row's first access: it is not read back from memory the
 // form has just stored it to. It comes first, in the register in which the
 // bus accesses and the rows' helpers take their address, so that the
-// executor's entry copies neither argument. The memory forms have applied the (-R) step
-// already and apply the (R+) step when the executor returns.
+// executor's entry copies neither argument. The memory forms have applied
+// the (-R) step already and apply the (R+) step when the executor returns.
 uint32_t execute_byte_register_group(size_t op);
 uint32_t execute_word_register_group(size_t op);
 uint32_t execute_long_register_group(size_t op);

@@ -138,10 +138,10 @@ template <Addressing mode>
 // elsewhere is a call, and the way through the code page keeps no stack
 // frame.
 template <uint32_t (*executor)(uint32_t, size_t), Addressing mode>
-[[gnu::always_inline]] static inline uint32_t enter_fixed(uint32_t operand, size_t op) {
+[[gnu::always_inline]] static inline uint32_t enter_fixed(uint32_t operand, size_t op, size_t first_byte) {
     uint32_t address = operand;
     if constexpr (mode == Addressing::displaced)
-        address = *maps.r32_map[decode.first_byte & 7] + static_cast<uint32_t>(int32_t(static_cast<int8_t>(operand)));
+        address = *maps.r32_map[first_byte & 7] + static_cast<uint32_t>(int32_t(static_cast<int8_t>(operand)));
     decode.effective_address = address;
     return executor(address, op);
 }
@@ -153,7 +153,7 @@ template <uint32_t (*executor)(uint32_t, size_t), Addressing mode>
 // Through the code page, the operation byte is taken on its own, and (nnn)
 // reads its three bytes with the operation byte.
 template <uint32_t (*executor)(uint32_t, size_t), Addressing mode>
-static uint32_t fixed_form(uint32_t pc) {
+static uint32_t fixed_form(uint32_t pc, size_t first_byte) {
     constexpr uint32_t length = fixed_length<mode>;
     cpu.pc = pc + 1 + length;
     uint64_t offset = code_page_offset(pc);
@@ -167,20 +167,22 @@ static uint32_t fixed_form(uint32_t pc) {
             std::memcpy(&operand, bytes + 1, 4);
             operand &= 0xFFFFFF;
         }
-        return enter_fixed<executor, mode>(operand, bytes[length]);
+        return enter_fixed<executor, mode>(operand, bytes[length], first_byte);
     }
+    // The first byte from decode after the read elsewhere, a call, rather
+    // than kept across it in a saved register.
     uint32_t v = fixed_bytes_elsewhere<mode>(pc + 1);
     constexpr uint32_t operand_bits = 8 * (length - 1);
-    return enter_fixed<executor, mode>(v & ((1u << operand_bits) - 1), v >> operand_bits);
+    return enter_fixed<executor, mode>(v & ((1u << operand_bits) - 1), v >> operand_bits, decode.first_byte);
 }
 
 // Decodes the addressing bytes of the other memory forms into
 // effective_address. False when an addressing byte names no register or
 // mode; PC is then on it.
 template <Addressing mode>
-static bool decode_memory_operand() {
+static bool decode_memory_operand(size_t first_byte) {
     if constexpr (mode == Addressing::plain) {
-        decode.effective_address = *maps.r32_map[decode.first_byte & 7];
+        decode.effective_address = *maps.r32_map[first_byte & 7];
     } else if constexpr (mode == Addressing::indirect) {
         FetchedBytes in;
         return decode_register_indirect(in);
@@ -219,10 +221,10 @@ static size_t operation_byte(uint32_t last) {
 // forms stay out of line, so that the dispatcher needs no saved registers
 // and each first byte is one jump into its form.
 template <uint32_t (*executor)(uint32_t, size_t), Addressing mode>
-[[gnu::noinline]] static uint32_t memory_form(uint32_t pc) {
+[[gnu::noinline]] static uint32_t memory_form(uint32_t pc, size_t first_byte) {
     if constexpr (mode == Addressing::displaced || mode == Addressing::absolute8 ||
                   mode == Addressing::absolute16 || mode == Addressing::absolute24)
-        return fixed_form<executor, mode>(pc);
+        return fixed_form<executor, mode>(pc, first_byte);
     if constexpr (mode == Addressing::indirect) {
         // The mode byte, at most two more and the operation byte: from the
         // code page when all four lie in it (tested with the offset of the
@@ -250,11 +252,11 @@ template <uint32_t (*executor)(uint32_t, size_t), Addressing mode>
             cpu.pc = pc + 3;
             op = bytes[2];
         } else {
-            if (!decode_memory_operand<mode>()) return not_emulated_at(cpu.pc);
+            if (!decode_memory_operand<mode>(first_byte)) return not_emulated_at(cpu.pc);
             op = operation_byte(cpu.pc);
         }
     } else {
-        if (!decode_memory_operand<mode>()) return not_emulated_at(cpu.pc);
+        if (!decode_memory_operand<mode>(first_byte)) return not_emulated_at(cpu.pc);
         // Only (R) has no addressing bytes: the fetches of the C3 family
         // have left PC on the last of them.
         op = operation_byte(mode == Addressing::plain ? pc : cpu.pc);
@@ -293,7 +295,7 @@ static bool decode_register_code(uint8_t code) {
 // the code page when both lie in it, else read one by one. A code that names
 // no register is reported with PC on it.
 template <uint32_t (*executor)(size_t), RegisterSize size>
-[[gnu::noinline]] static uint32_t register_code_form(uint32_t pc) {
+[[gnu::noinline]] static uint32_t register_code_form(uint32_t pc, size_t) {
     uint64_t offset = code_page_offset(pc);
     if (offset <= bus_page_size - 3) [[likely]] {
         const uint8_t* bytes = code_page.bytes + offset;
@@ -311,8 +313,7 @@ template <uint32_t (*executor)(size_t), RegisterSize size>
 // C8-CF, D8-DF, E8-EF: the register of the current bank in the low three
 // bits of the first byte, of the group's size.
 template <uint32_t (*executor)(size_t), RegisterSize size>
-[[gnu::noinline]] static uint32_t register_form(uint32_t pc) {
-    uint8_t fb = decode.first_byte;
+[[gnu::noinline]] static uint32_t register_form(uint32_t pc, size_t fb) {
     if constexpr (size == RegisterSize::byte) decode.reg8_ref = maps.r8_map[fb & 7];
     else if constexpr (size == RegisterSize::word) decode.reg16_ref = reinterpret_cast<uint8_t*>(maps.r32_map[fb & 7]);
     else decode.reg32_ref = maps.r32_map[fb & 7];
@@ -320,10 +321,10 @@ template <uint32_t (*executor)(size_t), RegisterSize size>
 }
 
 // SWI 0 and SWI 2-7 are ignored.
-static uint32_t ignored_first_byte(uint32_t pc) { return cpu.pc = pc + 1; }
+static uint32_t ignored_first_byte(uint32_t pc, size_t) { return cpu.pc = pc + 1; }
 
 // HALT, EX F,F', JR F, JRL F and the unused bytes.
-static uint32_t not_emulated_first_byte(uint32_t) {
+static uint32_t not_emulated_first_byte(uint32_t, size_t) {
     report_not_emulated();
     return cpu.pc;
 }

@@ -141,8 +141,8 @@ void jump_relative(uint32_t next, uint32_t displacement) {
 
 }  // namespace
 
-uint32_t execute_first_byte_instruction(uint32_t pc) {
-    switch (decode.first_byte) {
+uint32_t execute_first_byte_instruction(uint32_t pc, size_t byte) {
+    switch (byte) {
     // 02: PUSH SR
     case 0x02: push16(cpu.sr); cpu.pc += 1; break;
     // 03: POP SR

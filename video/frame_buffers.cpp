@@ -7,6 +7,7 @@
 #include <new>
 
 #include "core/machine.h"
+#include "video/lanes.h"
 #include "video/video.h"
 
 uint8_t* line_screen = nullptr;
@@ -48,22 +49,12 @@ static unsigned next_row(unsigned y, bool owed) {
     return priority_rows;
 }
 
-// 16 bytes at a time.
-typedef uint8_t Lanes __attribute__((vector_size(16)));
-
-// Whether the 256 bytes of row y are all 0: their lanes ORed together,
-// then the two halves of the result.
+// Whether the 256 bytes of row y are all 0: their lanes ORed together.
 static bool row_is_clear(unsigned y) {
     const uint8_t* row = priority_buffer + y * line_pitch;
     Lanes any{};
-    for (unsigned x = 0; x < line_pitch; x += sizeof(Lanes)) {
-        Lanes lanes;
-        std::memcpy(&lanes, row + x, sizeof lanes);
-        any |= lanes;
-    }
-    uint64_t halves[2];
-    std::memcpy(halves, &any, sizeof halves);
-    return (halves[0] | halves[1]) == 0;
+    for (unsigned x = 0; x < line_pitch; x += lane_count) any |= load_lanes(row + x);
+    return lanes_zero(any);
 }
 
 // The owed rows (after a whole frame, rows 151-255) that are not 0

@@ -6,6 +6,7 @@
 
 #include "core/machine.h"
 #include "core/profile_hooks.h"
+#include "video/lanes.h"
 #include "video/video.h"
 
 uint8_t rgb_palette[256 * 3];
@@ -111,24 +112,15 @@ Converted converted;
 
 }  // namespace
 
-// 16 bytes at a time.
-typedef uint8_t Lanes __attribute__((vector_size(16)));
-static_assert(screen_width % sizeof(Lanes) == 0);
+static_assert(screen_width % lane_count == 0);
 
 // Whether the picture's columns of a row are the codes kept for it: their
-// differences ORed together, then the two halves of the result. Inline, as
-// every row of every conversion is compared.
+// differences ORed together. Inline, as every row of every conversion is
+// compared.
 static bool same_codes(const uint8_t* kept, const uint8_t* row) {
     Lanes differ{};
-    for (unsigned x = 0; x < screen_width; x += sizeof(Lanes)) {
-        Lanes a, b;
-        std::memcpy(&a, kept + x, sizeof a);
-        std::memcpy(&b, row + x, sizeof b);
-        differ |= a ^ b;
-    }
-    uint64_t halves[2];
-    std::memcpy(halves, &differ, sizeof halves);
-    return (halves[0] | halves[1]) == 0;
+    for (unsigned x = 0; x < screen_width; x += lane_count) differ |= load_lanes(kept + x) ^ load_lanes(row + x);
+    return lanes_zero(differ);
 }
 
 bool alloc_rgb_frame() {

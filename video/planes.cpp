@@ -6,6 +6,7 @@
 
 #include "core/machine.h"
 #include "timing/timing.h"
+#include "video/lanes.h"
 #include "video/video.h"
 
 // Map entry bits.
@@ -62,18 +63,6 @@ uint64_t tile_colours(uint16_t entry, uint32_t tile_row, uint8_t code_base) {
     uint8_t code = static_cast<uint8_t>(code_base + 4 * ((entry >> palette_shift) & palette_mask));
     return (values + code * every_byte) & opaque;
 }
-
-// 16 pixels at a time: a byte vector and its lane-wise comparisons.
-typedef uint8_t Lanes __attribute__((vector_size(16)));
-constexpr unsigned lane_count = sizeof(Lanes);
-
-Lanes load_lanes(const uint8_t* p) {
-    Lanes v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-void store_lanes(uint8_t* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
 
 }  // namespace
 

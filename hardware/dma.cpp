@@ -58,7 +58,7 @@ void reset_dma() { full_hardware.dma = {}; }
 
 void write_control_register(uint8_t code, uint32_t value, unsigned size) {
     if (code < code_destinations && code % 4 == 0 && size == 4) {
-        channels()[code / 4].source = value & address_mask;
+        channels()[(code - code_sources) / 4].source = value & address_mask;
     } else if (code >= code_destinations && code < code_counters && code % 4 == 0 && size == 4) {
         channels()[(code - code_destinations) / 4].destination = value & address_mask;
     } else if (code >= code_counters && code < control_intnest && code % 4 == 0 && size == 2) {
@@ -71,7 +71,7 @@ void write_control_register(uint8_t code, uint32_t value, unsigned size) {
 }
 
 uint32_t read_control_register(uint8_t code, unsigned size) {
-    if (code < code_destinations && code % 4 == 0 && size == 4) return channels()[code / 4].source;
+    if (code < code_destinations && code % 4 == 0 && size == 4) return channels()[(code - code_sources) / 4].source;
     if (code >= code_destinations && code < code_counters && code % 4 == 0 && size == 4)
         return channels()[(code - code_destinations) / 4].destination;
     if (code >= code_counters && code < control_intnest && code % 4 == 0 && size == 2)

@@ -150,7 +150,7 @@ DebuggerWindow::DebuggerWindow() {
     gate_->setObjectName("gate");
     QObject::connect(banks_, &QTableWidget::itemChanged, [this](QTableWidgetItem* i) { register_edited(i); });
     QObject::connect(registers_, &QTableWidget::itemChanged, [this](QTableWidgetItem* i) { register_edited(i); });
-    QObject::connect(gate_, &QCheckBox::clicked, [this](bool on) {
+    QObject::connect(gate_, &QCheckBox::clicked, [](bool on) {
         debug_edit_register(DebugRegister::gate, 0, on ? 1 : 0);
         deliver_command(command_debug_edit);
     });

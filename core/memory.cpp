@@ -1,7 +1,9 @@
 // The three memory arrays and the bus's page table with the design
 // profile's handlers of the pages that are not plain memory.
+#include <sys/mman.h>
+
 #include <cstdio>
-#include <new>
+#include <cstring>
 
 #include "core/machine.h"
 #include "input/input.h"
@@ -12,26 +14,46 @@ uint8_t* cart_rom = nullptr;
 uint8_t* bios_rom = nullptr;
 char status_text[status_text_size];
 
+// The arrays are anonymous mappings of the system's zero-filled pages, and
+// clear_memory hands their pages back rather than writing zeros: a page is
+// then only backed by memory once something writes it. A cartridge image
+// fills a few of the 1,024 pages of the cartridge space, and the rest never
+// cost the process a page fault or resident memory.
+static uint8_t* map_zero_pages(size_t size) {
+    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
+}
+
+// A private anonymous page that is handed back reads as zeros at its next
+// touch; where the system refuses, the zeros are written.
+static void zero_pages(uint8_t* pages, size_t size) {
+    if (pages && madvise(pages, size, MADV_DONTNEED) != 0) std::memset(pages, 0, size);
+}
+
+static void unmap_pages(uint8_t*& pages, size_t size) {
+    if (pages) munmap(pages, size);
+    pages = nullptr;
+}
+
 bool allocate_memory() {
     free_memory();
-    low_memory = new (std::nothrow) uint8_t[low_memory_size];
-    cart_rom = new (std::nothrow) uint8_t[cart_rom_size];
-    bios_rom = new (std::nothrow) uint8_t[bios_rom_size];
+    low_memory = map_zero_pages(low_memory_size);
+    cart_rom = map_zero_pages(cart_rom_size);
+    bios_rom = map_zero_pages(bios_rom_size);
     build_bus_pages();
     return low_memory && cart_rom && bios_rom;
 }
 
 void clear_memory() {
-    std::memset(low_memory, 0, low_memory_size);
-    std::memset(cart_rom, 0, cart_rom_size);
-    std::memset(bios_rom, 0, bios_rom_size);
+    zero_pages(low_memory, low_memory_size);
+    zero_pages(cart_rom, cart_rom_size);
+    zero_pages(bios_rom, bios_rom_size);
 }
 
 void free_memory() {
-    delete[] low_memory;
-    delete[] cart_rom;
-    delete[] bios_rom;
-    low_memory = cart_rom = bios_rom = nullptr;
+    unmap_pages(low_memory, low_memory_size);
+    unmap_pages(cart_rom, cart_rom_size);
+    unmap_pages(bios_rom, bios_rom_size);
     build_bus_pages();
 }
 

@@ -131,6 +131,22 @@ TEST_F(BusTest, ByteWritesReachOnlyLowMemory) {
     }
 }
 
+// Clearing hands the arrays' pages back to the system instead of writing
+// zeros: every byte must read 0 afterwards, on every page, and the pages
+// must take writes again, through the bus and directly.
+TEST_F(BusTest, ClearedMemoryReadsZeroAndTakesWritesAgain) {
+    for (int round = 0; round < 2; ++round) {
+        fill_all(0xA5);
+        clear_memory();
+        EXPECT_TRUE(all_memory_zero()) << "round " << round;
+        EXPECT_EQ(mem_read8(0x9FFFFF), 0) << "round " << round;
+        mem_write8(0x004000, 0x3C);
+        EXPECT_EQ(mem_read8(0x004000), 0x3C) << "round " << round;
+        cart_rom[cart_rom_size - 1] = 0x77;
+        EXPECT_EQ(mem_read8(0x9FFFFF), 0x77) << "round " << round;
+    }
+}
+
 TEST_F(BusTest, FaultTextReplacesThePreviousOne) {
     mem_write8(0x200000, 1);
     mem_read8(0x040000);

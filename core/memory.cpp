@@ -66,6 +66,14 @@ BusCounts bus_counts;
 uint8_t (*bus_read_slow)(uint32_t address) = design_read_slow;
 void (*bus_write_slow)(uint32_t address, uint8_t value) = design_write_slow;
 
+// The read entries of the pages from `first` to `last` (addresses, whole
+// pages) point at the consecutive pages of `bytes`, or are null without the
+// array.
+static void map_read_pages(uint32_t first, uint32_t last, const uint8_t* bytes) {
+    for (uint32_t page = first >> bus_page_shift; page <= last >> bus_page_shift; ++page)
+        bus_pages.read[page] = bytes ? bytes + ((page << bus_page_shift) - first) : nullptr;
+}
+
 // Reads of low memory, both cartridge halves and the BIOS are plain, except
 // the page of the joypad byte, which is read afresh on every access, and
 // the clocked pages, whose reads are counted; writes
@@ -74,24 +82,26 @@ void (*bus_write_slow)(uint32_t address, uint8_t value) = design_write_slow;
 // value a byte holds is still a change for the idle-loop watch (the clock
 // changes the byte, and the store sets it again). Without the arrays every
 // page is null.
+//
+// Only the entries of those four areas are ever set (a full-hardware
+// routing only clears some of them), so the rest keep the nulls they start
+// with and are not written: the table's pages for the unmapped areas, most
+// of its 1 MiB, are never touched and cost no memory.
 void build_bus_pages() {
-    for (uint32_t page = 0; page < bus_page_count; ++page) {
+    for (uint32_t page = 0; page < low_memory_size >> bus_page_shift; ++page) {
         uint32_t a = page << bus_page_shift;
         const uint8_t* read = nullptr;
         uint8_t* write = nullptr;
-        if (low_memory && a < low_memory_size) {
+        if (low_memory) {
             if ((a < video_memory_start || a >= video_memory_end) && !in_clocked_page(a)) write = low_memory + a;
             if (page != joypad_address >> bus_page_shift && !in_clocked_page(a)) read = low_memory + a;
-        } else if (cart_rom && a >= cart_low_start && a <= cart_low_end) {
-            read = cart_rom + (a - cart_low_start);
-        } else if (cart_rom && a >= cart_high_start && a <= cart_high_end) {
-            read = cart_rom + (a - cart_high_start + cart_half_size);
-        } else if (bios_rom && a >= bios_start) {
-            read = bios_rom + (a & 0xFFFF);
         }
         bus_pages.read[page] = read;
         bus_pages.write[page] = write;
     }
+    map_read_pages(cart_low_start, cart_low_end, cart_rom);
+    map_read_pages(cart_high_start, cart_high_end, cart_rom ? cart_rom + cart_half_size : nullptr);
+    map_read_pages(bios_start, address_mask, bios_rom);
     forget_code_page();
 }
 

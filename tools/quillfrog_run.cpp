@@ -205,6 +205,19 @@ int main(int argc, char** argv) {
     uint64_t bounded = 0;
     std::vector<int16_t> pass_sound(options.wav_path.empty() ? 0 : sample_buffer_frames * sides);
     set_breaks(options.breaks);
+    // The converted picture (rgb_frame) is read only by the PNG written after
+    // the run, which is that of the last whole pass. A pass's conversion is
+    // therefore skipped when no PNG is asked for, and, without breaks, for
+    // every pass but the last: a conversion derives each row afresh from the
+    // composed picture and the palette of its time (and reuses a row only
+    // where both are unchanged since the row was converted), so the last
+    // pass's picture comes out the same whether the passes before it were
+    // converted or not. A break can end the run inside the next pass, after
+    // it has drawn over the composed picture, so with breaks every pass is
+    // converted.
+    auto picture_needed = [&](uint64_t pass) {
+        return !options.png_path.empty() && (pass == options.frames || !options.breaks.empty());
+    };
     std::optional<uint32_t> stopped_at;
     while (passes < options.frames && !stop_signal) {
         apply_holds(options, ++passes);
@@ -216,7 +229,7 @@ int main(int argc, char** argv) {
             break;
         }
         compose_frame();
-        convert_frame();
+        if (picture_needed(passes)) convert_frame();
         if (!options.wav_path.empty())
             wav.append(pass_sound.data(), sound_take_samples(pass_sound.data(), sample_buffer_frames));
     }

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/asm_destination.h"
+#include "tests/support/asm_first_byte.h"
+#include "tests/support/asm_memory.h"
 #include "tests/tools/runner_fixture.h"
 
 namespace fs = std::filesystem;
@@ -119,6 +122,51 @@ TEST_F(RunnerTest, BreakStopsBeforeTheInstructionAndWritesTheOutputs) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
+}
+
+// A picture that changes in every frame: the vertical-blank handler (at
+// 0x200042, jumped over at the start) steps the background colour, whose
+// eight palette entries all differ, and returns once the raster has left
+// line 151, so that it runs once a frame. The program waits for the fifth
+// step, a few passes in, and then loops for good at `parked`.
+asm900::Program colour_steps(uint32_t& parked) {
+    using namespace asm900;
+    constexpr uint16_t background = 0x8118;
+    Bytes leave_blank = cat({ld(W, abs16(0x8009)), reg_op(W, {0xCF, 151})});
+    leave_blank = cat({leave_blank, jr(Cond::Z, static_cast<int8_t>(-(leave_blank.size() + 2)))});
+    Bytes handler = cat({inc(1, abs16(background)), leave_blank, reti()});
+    Program p;
+    p << jr(Cond::T, static_cast<int8_t>(handler.size())) << handler;
+    for (uint16_t i = 0; i < 8; ++i) p << st_imm16(abs16(static_cast<uint16_t>(0x83E0 + 2 * i)), 0x0123 * i);
+    p << st_imm8(abs16(background), 0x80) << st_imm16(abs16(0x6FCC), 0x0042) << st_imm16(abs16(0x6FCE), 0x0020)
+      << ei(0);
+    uint32_t wait = p.here();
+    p << ld(A, abs16(background)) << reg_op(A, {0xCF, 0x85});
+    p << jr(Cond::C, static_cast<int8_t>(wait - (p.here() + 2)));
+    parked = p.here();
+    p << jr(Cond::T, -2);
+    return p;
+}
+
+// The runner converts the picture only for the passes whose picture it may
+// write; a break ends the run inside a pass, after the pass has drawn over
+// the composed picture, and the picture written is still that of the last
+// whole pass: the same as a run of just those passes.
+TEST_F(RunnerTest, BreakWritesThePictureOfTheLastWholePass) {
+    uint32_t parked = 0;
+    std::string rom = cartridge("steps.ngp", colour_steps(parked)).string();
+    Result r = run(rom + " --frames 20 --break " + hex(parked, 6) + " --png " + file("stopped.png").string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    size_t at = r.err.find(" in pass ");
+    ASSERT_NE(at, std::string::npos) << r.err;
+    int pass = std::stoi(r.err.substr(at + 9));
+    ASSERT_GE(pass, 3) << r.err;
+    for (int passes : {pass - 2, pass - 1}) {
+        std::string png = file(passes == pass - 1 ? "whole.png" : "before.png").string();
+        ASSERT_EQ(run(rom + " --frames " + std::to_string(passes) + " --png " + png).status, 0);
+    }
+    ASSERT_NE(read_file(file("whole.png")), read_file(file("before.png"))) << "the picture stays the same";
+    EXPECT_EQ(read_file(file("stopped.png")), read_file(file("whole.png")));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // quillfrog-run: runs a cartridge without a window, the same loop the front
-// end runs (run_frame, compose_frame, convert_frame per pass), as fast as the
-// machine allows, and writes pictures, memory, traces and reports.
+// end runs (run_frame, compose_frame, convert_frame per pass; the conversion
+// only where its picture may be written), as fast as the machine allows, and
+// writes pictures, memory, traces and reports.
 #include <csignal>
 #include <cstdio>
 #include <cstring>

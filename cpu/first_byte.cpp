@@ -59,11 +59,12 @@ bool flag(uint8_t f) { return (flags() & f) != 0; }
 uint32_t sign_extend8(uint8_t v) { return static_cast<uint32_t>(int32_t(static_cast<int8_t>(v))); }
 uint32_t sign_extend16(uint16_t v) { return static_cast<uint32_t>(int32_t(static_cast<int16_t>(v))); }
 
-// The first byte, read where a row uses it, after the row's fetches (no bus
-// access changes it): no value then outlives a fetch, whose slow path is a
-// call, and the executor keeps its values in the registers that a call may
-// change instead of saving others at its entry. The rows that must hold a
-// value across a bus access are out of line.
+// The first byte from decode, for the rows that use it after a bus access
+// (no bus access changes it): no value then outlives the access, whose slow
+// path is a call, and the executor keeps its values in the registers that a
+// call may change instead of saving others at its entry. The rows that must
+// hold a value across a bus access are out of line; the rows that only read
+// code take the byte from the executor's argument (see CodeAfter).
 uint8_t first_byte() { return decode.first_byte; }
 
 // The `size` bytes of code at `address` (1 to 4), low byte first.
@@ -78,29 +79,32 @@ uint32_t read_code(uint32_t address) {
 // The rows that read only code take their bytes from `pc`, the executor's
 // argument, instead of cpu.pc, which would be a load of what the last
 // instruction has just stored; they set cpu.pc when they are done (no bus
-// read and no BIOS service looks at it). Kept in a register across the
-// read's slow path, which is a call, PC would need a saved register at the
-// executor's entry for every row; the slow path hands it back with the
-// bytes instead.
+// read and no BIOS service looks at it). They take the first byte from the
+// other argument, `byte`, rather than from decode, where the dispatcher has
+// just stored it. Kept in registers across the read's slow path, which is
+// a call, the two would need saved registers at the executor's entry for
+// every row; the slow path hands them back with the bytes instead.
 struct CodeAfter {
     uint32_t value;
     uint32_t pc;
+    size_t byte;
 };
 
 template <unsigned size>
-[[gnu::noinline, gnu::cold]] CodeAfter read_code_after_elsewhere(uint32_t pc) {
-    return {read_code<size>(pc + 1), pc};
+[[gnu::noinline, gnu::cold]] CodeAfter read_code_after_elsewhere(uint32_t pc, size_t byte) {
+    return {read_code<size>(pc + 1), pc, byte};
 }
 
 // The `size` bytes after the first byte at `pc`, read as read_code reads
 // them (its test of the code page comes first here, with the same bound:
-// the fourth byte for three); `pc` comes back unchanged.
+// the fourth byte for three); `pc` and `byte` come back unchanged.
 template <unsigned size>
-uint32_t code_after(uint32_t& pc) {
+uint32_t code_after(uint32_t& pc, size_t& byte) {
     constexpr unsigned bytes_in_page = size == 3 ? 4 : size;
     if (code_page_offset(pc + 1) <= bus_page_size - bytes_in_page) [[likely]] return read_code<size>(pc + 1);
-    CodeAfter read = read_code_after_elsewhere<size>(pc);
+    CodeAfter read = read_code_after_elsewhere<size>(pc, byte);
     pc = read.pc;
+    byte = read.byte;
     return read.value;
 }
 
@@ -113,12 +117,13 @@ uint32_t code_after(uint32_t& pc) {
 }
 
 // Registers named by the low three bits of the first byte, current bank.
-uint32_t& reg32() { return *maps.r32_map[first_byte() & 7]; }
+uint32_t& reg32(size_t byte) { return *maps.r32_map[byte & 7]; }
 void set_low16(uint32_t& r, uint16_t v) { r = (r & 0xFFFF0000u) | v; }
 
-// JR and JRL land relative to `next`, the next instruction's address.
-void jump_relative(uint32_t next, uint32_t displacement) {
-    cpu.pc = condition_holds(first_byte() & 0x0F, flags()) ? next + displacement : next;
+// JR and JRL land relative to `next`, the next instruction's address, when
+// the condition in the low four bits of the first byte holds.
+void jump_relative(size_t byte, uint32_t next, uint32_t displacement) {
+    cpu.pc = condition_holds(byte & 0x0F, flags()) ? next + displacement : next;
 }
 
 // 08: LD (n),n and 0A: LDW (n),nn (the address is one byte: 0x00-0xFF).
@@ -189,62 +194,68 @@ uint32_t execute_first_byte_instruction(uint32_t pc, size_t byte) {
     case 0x18: push8(flags()); cpu.pc += 1; break;
     case 0x19: set_flags(pop8()); cpu.pc += 1; break;
     // 1A: JP nn, 1B: JP nnn
-    case 0x1A: cpu.pc = code_after<2>(pc); break;
-    case 0x1B: cpu.pc = code_after<3>(pc); break;
+    case 0x1A: cpu.pc = code_after<2>(pc, byte); break;
+    case 0x1B: cpu.pc = code_after<3>(pc, byte); break;
     // 1C: CALL nn, 1D: CALL nnn
     case 0x1C: {
-        uint32_t target = code_after<2>(pc);
+        uint32_t target = code_after<2>(pc, byte);
         call(target, pc + 3);
         break;
     }
     case 0x1D: {
-        uint32_t target = code_after<3>(pc);
+        uint32_t target = code_after<3>(pc, byte);
         call(target, pc + 4);
         break;
     }
     // 1E: CALR dd
     case 0x1E: {
-        uint32_t dd = sign_extend16(static_cast<uint16_t>(code_after<2>(pc)));
+        uint32_t dd = sign_extend16(static_cast<uint16_t>(code_after<2>(pc, byte)));
         call(pc + 3 + dd, pc + 3);
         break;
     }
 
     // 20-27: LD r,n
-    case 0x20: case 0x21: case 0x22: case 0x23: case 0x24: case 0x25: case 0x26: case 0x27:
-        *maps.r8_map[first_byte() & 7] = static_cast<uint8_t>(code_after<1>(pc));
+    case 0x20: case 0x21: case 0x22: case 0x23: case 0x24: case 0x25: case 0x26: case 0x27: {
+        uint8_t n = static_cast<uint8_t>(code_after<1>(pc, byte));
+        *maps.r8_map[byte & 7] = n;
         cpu.pc = pc + 2;
         break;
+    }
     // 28-2F: PUSH rr (PUSH SP pushes SP as it was before the push)
     case 0x28: case 0x29: case 0x2A: case 0x2B: case 0x2C: case 0x2D: case 0x2E: case 0x2F:
-        push16(static_cast<uint16_t>(reg32()));
+        push16(static_cast<uint16_t>(reg32(byte)));
         cpu.pc += 1;
         break;
     // 30-37: LD rr,nn (the high half stays)
-    case 0x30: case 0x31: case 0x32: case 0x33: case 0x34: case 0x35: case 0x36: case 0x37:
-        set_low16(reg32(), static_cast<uint16_t>(code_after<2>(pc)));
+    case 0x30: case 0x31: case 0x32: case 0x33: case 0x34: case 0x35: case 0x36: case 0x37: {
+        uint16_t nn = static_cast<uint16_t>(code_after<2>(pc, byte));
+        set_low16(reg32(byte), nn);
         cpu.pc = pc + 3;
         break;
+    }
     // 38-3F: PUSH xrr
     case 0x38: case 0x39: case 0x3A: case 0x3B: case 0x3C: case 0x3D: case 0x3E: case 0x3F:
-        push32(reg32());
+        push32(reg32(byte));
         cpu.pc += 1;
         break;
     // 40-47: LD xrr,nnnn
-    case 0x40: case 0x41: case 0x42: case 0x43: case 0x44: case 0x45: case 0x46: case 0x47:
-        reg32() = code_after<4>(pc);
+    case 0x40: case 0x41: case 0x42: case 0x43: case 0x44: case 0x45: case 0x46: case 0x47: {
+        uint32_t nnnn = code_after<4>(pc, byte);
+        reg32(byte) = nnnn;
         cpu.pc = pc + 5;
         break;
+    }
     // 48-4F: POP rr (POP SP: the pop raises XSP first, then SP is replaced)
     case 0x48: case 0x49: case 0x4A: case 0x4B: case 0x4C: case 0x4D: case 0x4E: case 0x4F: {
         uint16_t value = pop16();
-        set_low16(reg32(), value);
+        set_low16(reg32(first_byte()), value);
         cpu.pc += 1;
         break;
     }
     // 58-5F: POP xrr
     case 0x58: case 0x59: case 0x5A: case 0x5B: case 0x5C: case 0x5D: case 0x5E: case 0x5F: {
         uint32_t value = pop32();
-        reg32() = value;
+        reg32(first_byte()) = value;
         cpu.pc += 1;
         break;
     }
@@ -252,15 +263,15 @@ uint32_t execute_first_byte_instruction(uint32_t pc, size_t byte) {
     // 61-6F: JR cc,d
     case 0x61: case 0x62: case 0x63: case 0x64: case 0x65: case 0x66: case 0x67: case 0x68:
     case 0x69: case 0x6A: case 0x6B: case 0x6C: case 0x6D: case 0x6E: case 0x6F: {
-        uint32_t d = sign_extend8(static_cast<uint8_t>(code_after<1>(pc)));
-        jump_relative(pc + 2, d);
+        uint32_t d = sign_extend8(static_cast<uint8_t>(code_after<1>(pc, byte)));
+        jump_relative(byte, pc + 2, d);
         break;
     }
     // 71-7F: JRL cc,dd
     case 0x71: case 0x72: case 0x73: case 0x74: case 0x75: case 0x76: case 0x77: case 0x78:
     case 0x79: case 0x7A: case 0x7B: case 0x7C: case 0x7D: case 0x7E: case 0x7F: {
-        uint32_t dd = sign_extend16(static_cast<uint16_t>(code_after<2>(pc)));
-        jump_relative(pc + 3, dd);
+        uint32_t dd = sign_extend16(static_cast<uint16_t>(code_after<2>(pc, byte)));
+        jump_relative(byte, pc + 3, dd);
         break;
     }
 

@@ -63,45 +63,69 @@ uint32_t execute_byte_source_memory_group(uint32_t address, size_t op) {
     case 0x78: case 0x79: case 0x7A: case 0x7B: case 0x7C: case 0x7D: case 0x7E: case 0x7F:
         shift_operand<uint8_t>(address);
         break;
-    // 80-87: ADD r,(mem); 88-8F: ADD (mem),r
+    // 80-87: ADD r,(mem)
     case 0x80: case 0x81: case 0x82: case 0x83: case 0x84: case 0x85: case 0x86: case 0x87:
+        arithmetic_with_register<uint8_t, family_add, register_first>(address);
+        break;
+    // 88-8F: ADD (mem),r
     case 0x88: case 0x89: case 0x8A: case 0x8B: case 0x8C: case 0x8D: case 0x8E: case 0x8F:
-        arithmetic_with_register<uint8_t, family_add>(address);
+        arithmetic_with_register<uint8_t, family_add, memory_first>(address);
         break;
-    // 90-97: ADC r,(mem); 98-9F: ADC (mem),r
+    // 90-97: ADC r,(mem)
     case 0x90: case 0x91: case 0x92: case 0x93: case 0x94: case 0x95: case 0x96: case 0x97:
+        arithmetic_with_register<uint8_t, family_adc, register_first>(address);
+        break;
+    // 98-9F: ADC (mem),r
     case 0x98: case 0x99: case 0x9A: case 0x9B: case 0x9C: case 0x9D: case 0x9E: case 0x9F:
-        arithmetic_with_register<uint8_t, family_adc>(address);
+        arithmetic_with_register<uint8_t, family_adc, memory_first>(address);
         break;
-    // A0-A7: SUB r,(mem); A8-AF: SUB (mem),r
+    // A0-A7: SUB r,(mem)
     case 0xA0: case 0xA1: case 0xA2: case 0xA3: case 0xA4: case 0xA5: case 0xA6: case 0xA7:
+        arithmetic_with_register<uint8_t, family_sub, register_first>(address);
+        break;
+    // A8-AF: SUB (mem),r
     case 0xA8: case 0xA9: case 0xAA: case 0xAB: case 0xAC: case 0xAD: case 0xAE: case 0xAF:
-        arithmetic_with_register<uint8_t, family_sub>(address);
+        arithmetic_with_register<uint8_t, family_sub, memory_first>(address);
         break;
-    // B0-B7: SBC r,(mem); B8-BF: SBC (mem),r
+    // B0-B7: SBC r,(mem)
     case 0xB0: case 0xB1: case 0xB2: case 0xB3: case 0xB4: case 0xB5: case 0xB6: case 0xB7:
+        arithmetic_with_register<uint8_t, family_sbc, register_first>(address);
+        break;
+    // B8-BF: SBC (mem),r
     case 0xB8: case 0xB9: case 0xBA: case 0xBB: case 0xBC: case 0xBD: case 0xBE: case 0xBF:
-        arithmetic_with_register<uint8_t, family_sbc>(address);
+        arithmetic_with_register<uint8_t, family_sbc, memory_first>(address);
         break;
-    // C0-C7: AND r,(mem); C8-CF: AND (mem),r
+    // C0-C7: AND r,(mem)
     case 0xC0: case 0xC1: case 0xC2: case 0xC3: case 0xC4: case 0xC5: case 0xC6: case 0xC7:
+        arithmetic_with_register<uint8_t, family_and, register_first>(address);
+        break;
+    // C8-CF: AND (mem),r
     case 0xC8: case 0xC9: case 0xCA: case 0xCB: case 0xCC: case 0xCD: case 0xCE: case 0xCF:
-        arithmetic_with_register<uint8_t, family_and>(address);
+        arithmetic_with_register<uint8_t, family_and, memory_first>(address);
         break;
-    // D0-D7: XOR r,(mem); D8-DF: XOR (mem),r
+    // D0-D7: XOR r,(mem)
     case 0xD0: case 0xD1: case 0xD2: case 0xD3: case 0xD4: case 0xD5: case 0xD6: case 0xD7:
+        arithmetic_with_register<uint8_t, family_xor, register_first>(address);
+        break;
+    // D8-DF: XOR (mem),r
     case 0xD8: case 0xD9: case 0xDA: case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF:
-        arithmetic_with_register<uint8_t, family_xor>(address);
+        arithmetic_with_register<uint8_t, family_xor, memory_first>(address);
         break;
-    // E0-E7: OR r,(mem); E8-EF: OR (mem),r
+    // E0-E7: OR r,(mem)
     case 0xE0: case 0xE1: case 0xE2: case 0xE3: case 0xE4: case 0xE5: case 0xE6: case 0xE7:
-    case 0xE8: case 0xE9: case 0xEA: case 0xEB: case 0xEC: case 0xED: case 0xEE: case 0xEF:
-        arithmetic_with_register<uint8_t, family_or>(address);
+        arithmetic_with_register<uint8_t, family_or, register_first>(address);
         break;
-    // F0-F7: CP r,(mem); F8-FF: CP (mem),r
+    // E8-EF: OR (mem),r
+    case 0xE8: case 0xE9: case 0xEA: case 0xEB: case 0xEC: case 0xED: case 0xEE: case 0xEF:
+        arithmetic_with_register<uint8_t, family_or, memory_first>(address);
+        break;
+    // F0-F7: CP r,(mem)
     case 0xF0: case 0xF1: case 0xF2: case 0xF3: case 0xF4: case 0xF5: case 0xF6: case 0xF7:
+        arithmetic_with_register<uint8_t, family_cp, register_first>(address);
+        break;
+    // F8-FF: CP (mem),r
     case 0xF8: case 0xF9: case 0xFA: case 0xFB: case 0xFC: case 0xFD: case 0xFE: case 0xFF:
-        arithmetic_with_register<uint8_t, family_cp>(address);
+        arithmetic_with_register<uint8_t, family_cp, memory_first>(address);
         break;
     // Not emulated: 00-03, 05, 07 (RRD), 08-0F, 12 (LDD), 13 (LDDR), 14 (CPI),
     // 16 (CPD), 18, 1A-1F, 28-2F, the even bytes 40-5E, 70-77.

@@ -93,17 +93,21 @@ void set_wide_register(uint8_t op, wide_t<T> v) {
     } else *maps.r32_map[op & 7] = v;
 }
 
-// 80-FF: the arithmetic family is bits 4-6 (ADD ADC SUB SBC AND XOR OR CP),
-// given by the executor's row so that it is known when compiled; bit 3
-// clear is op r,(mem) with the register as first operand, bit 3 set op
-// (mem),r with the memory operand first. CP stores nothing.
-template <class T, AluFamily family>
+// 80-FF: the arithmetic family is bits 4-6 (ADD ADC SUB SBC AND XOR OR CP);
+// bit 3 clear is op r,(mem) with the register as first operand, bit 3 set
+// op (mem),r with the memory operand first. Both are given by the
+// executor's row, so that they are known when compiled: the row makes no
+// test of the order, and the long group's switch has rows enough for one
+// jump table. CP stores nothing.
+enum OperandOrder : unsigned { register_first, memory_first };
+
+template <class T, AluFamily family, OperandOrder order>
 void arithmetic_with_register(uint32_t address) {
     T m = read_operand<T>(address);
     uint8_t op = operation();
     T r = field_register<T>(op);
     T result;
-    if (op & 8) {
+    if constexpr (order == memory_first) {
         if (alu_op(family, m, r, result)) write_operand(operand_address(), result);
     } else if (alu_op(family, r, m, result)) {
         set_field_register(op, result);

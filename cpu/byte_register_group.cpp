@@ -75,8 +75,11 @@ static uint8_t& reg() { return *decode.reg8_ref; }
 }
 
 // E8-EF: RLC, RRC, RL, RR, SLA, SRA, SLL, SRL #,r by a count byte; F8-FF
-// the same by the low four bits of A.
-[[gnu::noinline]] static void shift_register(uint8_t op) {
+// the same by the low four bits of A. The operation byte comes from the
+// row, so that each kind and count is compiled on its own with no jump on
+// the kind.
+template <uint8_t op>
+[[gnu::noinline]] static void shift_register() {
     unsigned count = op < 0xF8 ? next8() : reg_a() & 0x0F;
     reg() = alu_shift(static_cast<ShiftKind>(op & 7), reg(), shift_steps(count));
 }
@@ -218,17 +221,27 @@ uint32_t execute_byte_register_group(size_t op) {
         field(op) = alu_or(field(op), reg());
         break;
     // E8-EF: RLC, RRC, RL, RR, SLA, SRA, SLL, SRL #,r
-    case 0xE8: case 0xE9: case 0xEA: case 0xEB: case 0xEC: case 0xED: case 0xEE: case 0xEF:
-        shift_register(op);
-        break;
+    case 0xE8: shift_register<0xE8>(); break;
+    case 0xE9: shift_register<0xE9>(); break;
+    case 0xEA: shift_register<0xEA>(); break;
+    case 0xEB: shift_register<0xEB>(); break;
+    case 0xEC: shift_register<0xEC>(); break;
+    case 0xED: shift_register<0xED>(); break;
+    case 0xEE: shift_register<0xEE>(); break;
+    case 0xEF: shift_register<0xEF>(); break;
     // F0-F7: CP R,r
     case 0xF0: case 0xF1: case 0xF2: case 0xF3: case 0xF4: case 0xF5: case 0xF6: case 0xF7:
         alu_sub(field(op), reg());
         break;
     // F8-FF: RLC, RRC, RL, RR, SLA, SRA, SLL, SRL A,r
-    case 0xF8: case 0xF9: case 0xFA: case 0xFB: case 0xFC: case 0xFD: case 0xFE: case 0xFF:
-        shift_register(op);
-        break;
+    case 0xF8: shift_register<0xF8>(); break;
+    case 0xF9: shift_register<0xF9>(); break;
+    case 0xFA: shift_register<0xFA>(); break;
+    case 0xFB: shift_register<0xFB>(); break;
+    case 0xFC: shift_register<0xFC>(); break;
+    case 0xFD: shift_register<0xFD>(); break;
+    case 0xFE: shift_register<0xFE>(); break;
+    case 0xFF: shift_register<0xFF>(); break;
     // Not emulated: 00-02, 0C-0F, 11-1B, 1D-22, 25-2A (ANDCF, ORCF, XORCF),
     // 2D (LDC r,cr), 2F, 34-40 (TSET among them), and the even bytes 42-5E
     // (MUL/DIV naming W, B, D or H as the pair).

@@ -122,18 +122,43 @@ constexpr uint8_t subtract_rule(T a, T b, bool cy, uint8_t f) {
 constexpr uint8_t step_flags = flag_s | flag_z | flag_h | flag_v | flag_n;
 
 template <class T>
-constexpr uint8_t increment_rule(T a, T k, uint8_t f) {
+constexpr uint8_t increment_bits(T a, T k) {
     wide_sum_t<T> s = wide_sum_t<T>(a) + k;
-    return replace_flags(f, step_flags,
-                         sign_zero_bits(static_cast<T>(s)) | (carry_bits<T>(a, k, s) & (flag_h | flag_v)));
+    return sign_zero_bits(static_cast<T>(s)) | (carry_bits<T>(a, k, s) & (flag_h | flag_v));
+}
+
+template <class T>
+constexpr uint8_t decrement_bits(T a, T k) {
+    wide_sum_t<T> s = wide_sum_t<T>(a) - k;
+    return sign_zero_bits(static_cast<T>(s)) | (carry_bits<T>(a, k, s) & (flag_h | flag_v)) | flag_n;
+}
+
+// The bits above for every byte and step, by k & 7 (0 for a step of 8), so
+// that a byte INC or DEC finds its flags with one look-up.
+struct ByteStepTable {
+    uint8_t increment[8][256];
+    uint8_t decrement[8][256];
+    constexpr ByteStepTable() : increment{}, decrement{} {
+        for (unsigned k = 1; k <= 8; ++k) {
+            for (unsigned a = 0; a < 256; ++a) {
+                increment[k & 7][a] = increment_bits<uint8_t>(static_cast<uint8_t>(a), static_cast<uint8_t>(k));
+                decrement[k & 7][a] = decrement_bits<uint8_t>(static_cast<uint8_t>(a), static_cast<uint8_t>(k));
+            }
+        }
+    }
+};
+inline constexpr ByteStepTable byte_step_table{};
+
+template <class T>
+constexpr uint8_t increment_rule(T a, T k, uint8_t f) {
+    if constexpr (sizeof(T) == 1) return replace_flags(f, step_flags, byte_step_table.increment[k & 7][a]);
+    else return replace_flags(f, step_flags, increment_bits(a, k));
 }
 
 template <class T>
 constexpr uint8_t decrement_rule(T a, T k, uint8_t f) {
-    wide_sum_t<T> s = wide_sum_t<T>(a) - k;
-    return replace_flags(f, step_flags,
-                         sign_zero_bits(static_cast<T>(s)) | (carry_bits<T>(a, k, s) & (flag_h | flag_v)) |
-                             flag_n);
+    if constexpr (sizeof(T) == 1) return replace_flags(f, step_flags, byte_step_table.decrement[k & 7][a]);
+    else return replace_flags(f, step_flags, decrement_bits(a, k));
 }
 
 template <class T>

@@ -45,9 +45,14 @@ uint32_t execute_byte_source_memory_group(uint32_t address, size_t op) {
         exchange<uint8_t>(address);
         break;
     // 38-3F: ADD, ADC, SUB, SBC, AND, XOR, OR, CP (mem),#8
-    case 0x38: case 0x39: case 0x3A: case 0x3B: case 0x3C: case 0x3D: case 0x3E: case 0x3F:
-        arithmetic_with_immediate<uint8_t>(address);
-        break;
+    case 0x38: arithmetic_with_immediate<uint8_t, family_add>(address); break;
+    case 0x39: arithmetic_with_immediate<uint8_t, family_adc>(address); break;
+    case 0x3A: arithmetic_with_immediate<uint8_t, family_sub>(address); break;
+    case 0x3B: arithmetic_with_immediate<uint8_t, family_sbc>(address); break;
+    case 0x3C: arithmetic_with_immediate<uint8_t, family_and>(address); break;
+    case 0x3D: arithmetic_with_immediate<uint8_t, family_xor>(address); break;
+    case 0x3E: arithmetic_with_immediate<uint8_t, family_or>(address); break;
+    case 0x3F: arithmetic_with_immediate<uint8_t, family_cp>(address); break;
     // 41-4F odd: MUL RR,(mem), MULS RR,(mem)
     case 0x41: case 0x43: case 0x45: case 0x47: multiply<uint8_t>(address, false); break;
     case 0x49: case 0x4B: case 0x4D: case 0x4F: multiply<uint8_t>(address, true); break;

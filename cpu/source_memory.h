@@ -114,14 +114,15 @@ void arithmetic_with_register(uint32_t address) {
     }
 }
 
-// 38-3F: op (mem),#; the immediate follows the operation byte and is read
-// after m (out of line: m outlives the fetch).
-template <class T>
+// 38-3F: op (mem),#, the family the low three bits, given by the row as
+// for the register forms; the immediate follows the operation byte and is
+// read after m (out of line: m outlives the fetch).
+template <class T, AluFamily family>
 [[gnu::noinline]] void arithmetic_with_immediate(uint32_t address) {
     T m = read_operand<T>(address);
     T n = fetch_immediate<T>();
     T result;
-    if (alu_op(operation(), m, n, result)) write_operand(operand_address(), result);
+    if (alu_op(family, m, n, result)) write_operand(operand_address(), result);
 }
 
 // 60-6F: INC/DEC k,(mem) with their flag rules; a field of 0 means 8.

@@ -30,9 +30,14 @@ uint32_t execute_word_source_memory_group(uint32_t address, size_t op) {
         exchange<uint16_t>(address);
         break;
     // 38-3F: ADD, ADC, SUB, SBC, AND, XOR, OR, CP (mem),#16
-    case 0x38: case 0x39: case 0x3A: case 0x3B: case 0x3C: case 0x3D: case 0x3E: case 0x3F:
-        arithmetic_with_immediate<uint16_t>(address);
-        break;
+    case 0x38: arithmetic_with_immediate<uint16_t, family_add>(address); break;
+    case 0x39: arithmetic_with_immediate<uint16_t, family_adc>(address); break;
+    case 0x3A: arithmetic_with_immediate<uint16_t, family_sub>(address); break;
+    case 0x3B: arithmetic_with_immediate<uint16_t, family_sbc>(address); break;
+    case 0x3C: arithmetic_with_immediate<uint16_t, family_and>(address); break;
+    case 0x3D: arithmetic_with_immediate<uint16_t, family_xor>(address); break;
+    case 0x3E: arithmetic_with_immediate<uint16_t, family_or>(address); break;
+    case 0x3F: arithmetic_with_immediate<uint16_t, family_cp>(address); break;
     // 40-47: MUL XRR,(mem); 48-4F: MULS XRR,(mem)
     case 0x40: case 0x41: case 0x42: case 0x43: case 0x44: case 0x45: case 0x46: case 0x47:
         multiply<uint16_t>(address, false);

@@ -98,6 +98,12 @@ template <uint8_t op>
     set_reg(alu_shift(static_cast<ShiftKind>(op & 7), reg(), shift_steps(count)));
 }
 
+// CF: CP r,#. Out of line: it stores nothing after its fetch, so that,
+// inline, its PC would be returned from the register the fetch left it in,
+// and every other row would move its PC through that register on the way
+// out.
+[[gnu::noinline]] static void compare_immediate() { alu_sub(reg(), next16()); }
+
 // The 32-bit register of the operation byte's low three bits (current bank
 // for XWA-XHL), looked up only by the rows that name it.
 static uint32_t& field(uint8_t op) { return *maps.r32_map[op & 7]; }
@@ -237,7 +243,7 @@ uint32_t execute_word_register_group(size_t op) {
     case 0xCC: set_reg(alu_and(reg(), next16())); break;
     case 0xCD: set_reg(alu_xor(reg(), next16())); break;
     case 0xCE: set_reg(alu_or(reg(), next16())); break;
-    case 0xCF: alu_sub(reg(), next16()); break;
+    case 0xCF: compare_immediate(); break;
     // D0-D7: XOR R,r
     case 0xD0: case 0xD1: case 0xD2: case 0xD3: case 0xD4: case 0xD5: case 0xD6: case 0xD7:
         set_low_half(field(op), alu_xor(low_half(field(op)), reg()));

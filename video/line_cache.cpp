@@ -62,21 +62,40 @@ void start_line_cache_pass(bool watched) {
     line_cache_enabled = !watched && shown != 0;
 }
 
+namespace {
+
+// The lanes restore_cached_line turns codes into priorities with, by bit 7
+// of the plane order register (plane 2 in front): each plane's priority,
+// and plane 2's XORed with the background's, so that one XOR of the mask
+// of the codes outside plane 2 gives the background's priority there and
+// plane 2's inside it. A look-up of the three, rather than selects and
+// broadcasts on every row.
+struct PriorityLanes {
+    SignedLanes plane1, plane2, plane2_to_background;
+};
+
+constexpr PriorityLanes make_priority_lanes(int8_t priority1, int8_t priority2) {
+    SignedLanes p1 = SignedLanes{} + priority1;
+    SignedLanes p2 = SignedLanes{} + priority2;
+    return {p1, p2, p2 ^ int8_t{priority_background}};
+}
+
+const PriorityLanes priority_lanes[2] = {make_priority_lanes(priority_front_plane, priority_back_plane),
+                                         make_priority_lanes(priority_back_plane, priority_front_plane)};
+static_assert(plane2_front_bit == 0x80);
+
+}  // namespace
+
 void restore_cached_line(uint32_t y, LineInputs inputs) {
     const uint8_t* codes = cached_codes[y];
     row_holds_entry[y] = true;
     uint8_t* screen = line_screen + y * line_pitch;
     uint8_t* depth = priority_buffer + y * line_pitch;
-    bool plane2_front = (inputs.registers >> plane_order_shift) & plane2_front_bit;
-    int8_t priority1 = plane2_front ? priority_back_plane : priority_front_plane;
-    int8_t priority2 = plane2_front ? priority_front_plane : priority_back_plane;
-    SignedLanes plane1 = SignedLanes{} + priority1;
-    SignedLanes plane2 = SignedLanes{} + priority2;
+    const PriorityLanes& lanes = priority_lanes[(inputs.registers >> (plane_order_shift + 7)) & 1];
     // Both plane priorities hold the background's bit, so that a plane's
-    // priority is the background's with the plane's ORed in.
+    // priority ORed over the background's is the plane's.
     static_assert((priority_back_plane & priority_background) == priority_background &&
                   (priority_front_plane & priority_background) == priority_background);
-    SignedLanes background = SignedLanes{} + int8_t{priority_background};
     SignedLanes first_plane1_code = SignedLanes{} + int8_t{64};
     SignedLanes past_plane2_code = SignedLanes{} + int8_t{-64};
     for (unsigned x = 0; x < screen_width; x += lane_count) {
@@ -85,9 +104,11 @@ void restore_cached_line(uint32_t y, LineInputs inputs) {
         std::memcpy(screen + x, &code, sizeof code);
         // As signed bytes the codes of plane 1 are 64 and above, those of
         // plane 2 below -64, and 0 and the background codes in between.
+        // Outside plane 2 the XOR turns its priority into the background's,
+        // and plane 1's ORed over that is plane 1's.
         SignedLanes in_plane1 = code >= first_plane1_code;
-        SignedLanes in_plane2 = code < past_plane2_code;
-        SignedLanes p = background | (in_plane1 & plane1) | (in_plane2 & plane2);
+        SignedLanes outside_plane2 = code >= past_plane2_code;
+        SignedLanes p = (in_plane1 & lanes.plane1) | (lanes.plane2 ^ (outside_plane2 & lanes.plane2_to_background));
         std::memcpy(depth + x, &p, sizeof p);
     }
     uint8_t code = background_fill_code(static_cast<uint8_t>(inputs.registers >> background_shift));

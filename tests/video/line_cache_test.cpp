@@ -120,6 +120,15 @@ TEST_F(LineCacheTest, RowsEqualThoseOfAPassWithoutTheCache) {
              std::memset(line_screen, 0x5A + pass, frame_buffer_size);
              std::memset(priority_buffer, 7, frame_buffer_size);
          }},
+        {"the picture and priorities written straight between passes, plane 2 in front", idle,
+         [&] {
+             tiles_of_one();
+             low_memory[plane_order_register] = plane2_front_bit;
+         },
+         [](unsigned pass) {
+             std::memset(line_screen, 0x5A + pass, frame_buffer_size);
+             std::memset(priority_buffer, 7, frame_buffer_size);
+         }},
         {"a plane hidden between passes", idle, tiles_of_one,
          [](unsigned pass) { settings.show_plane2 = pass % 2; }},
         {"the BIOS sets the font in the middle of a pass", font,

@@ -21,18 +21,6 @@ static void draw_plane(int plane) {
     if (shown != 0) render_plane_line(plane, screen_width);
 }
 
-// The back plane is drawn first; the priority values let the front plane win
-// wherever it has an opaque pixel.
-void draw_planes() {
-    if (low_memory[plane_order_register] & plane2_front_bit) {
-        draw_plane(1);
-        draw_plane(2);
-    } else {
-        draw_plane(2);
-        draw_plane(1);
-    }
-}
-
 // Both priorities by bit 7 of the plane order register (plane 2 in front):
 // one look-up each rather than a test and two selects.
 struct PlanePriorities {
@@ -42,16 +30,36 @@ constexpr PlanePriorities plane_priorities[2] = {{priority_front_plane, priority
                                                  {priority_back_plane, priority_front_plane}};
 static_assert(plane2_front_bit == 0x80);
 
+// The plane order register as the last visible line of this clock found
+// it. The plane priorities follow from it; they are set where the planes
+// are drawn rather than on every visible line, which leaves them, at every
+// drawing, what a setting on every visible line would (also for a profile
+// that draws the planes with a clock of its own).
+static uint8_t plane_order_seen = 0;
+
 static void set_plane_priorities() {
-    const PlanePriorities& p = plane_priorities[low_memory[plane_order_register] >> 7];
+    const PlanePriorities& p = plane_priorities[plane_order_seen >> 7];
     plane1_priority = p.plane1;
     plane2_priority = p.plane2;
+}
+
+// The back plane is drawn first; the priority values let the front plane win
+// wherever it has an opaque pixel.
+void draw_planes() {
+    set_plane_priorities();
+    if (low_memory[plane_order_register] & plane2_front_bit) {
+        draw_plane(1);
+        draw_plane(2);
+    } else {
+        draw_plane(2);
+        draw_plane(1);
+    }
 }
 
 // Either way all 256 bytes of the row's priorities are written, so a clear
 // the row still owes (video.h) is done by the drawing.
 static void draw_line(uint32_t y) {
-    set_plane_priorities();
+    plane_order_seen = low_memory[plane_order_register];
     priority_row_drawn(y);
     if (!line_cache_enabled) {
         clear_line();

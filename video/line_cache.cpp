@@ -91,7 +91,7 @@ void restore_cached_line(uint32_t y, LineInputs inputs) {
     row_holds_entry[y] = true;
     uint8_t* screen = line_screen + y * line_pitch;
     uint8_t* depth = priority_buffer + y * line_pitch;
-    const PriorityLanes& lanes = priority_lanes[(inputs.registers >> (plane_order_shift + 7)) & 1];
+    const PriorityLanes& lanes = priority_lanes[(inputs.registers & plane_order_bits) != 0];
     // Both plane priorities hold the background's bit, so that a plane's
     // priority ORed over the background's is the plane's.
     static_assert((priority_back_plane & priority_background) == priority_background &&

@@ -12,17 +12,20 @@
 #include "timing/timing.h"
 #include "video/video.h"
 
-constexpr unsigned scroll_shift = 0;
-constexpr unsigned plane_order_shift = 32;
-constexpr unsigned background_shift = 40;
-constexpr unsigned shown_shift = 48;
+// The inputs of a row: the eight register bytes from the plane order
+// register on, of which the plane order bit (bit 7) and the four scroll
+// registers 0x8032-0x8035 (bits 16-47) count; the background register in
+// bits 48-55; the show settings in bits 56-57 (plane 1, plane 2); and bit
+// 63 always set, so that no key equals the zeroed entry of a row never
+// drawn. With them goes the generation of the maps and tiles.
+static_assert(plane1_scroll_x_register == plane_order_register + 2 &&
+              plane2_scroll_y_register == plane_order_register + 5);
+constexpr uint64_t plane_order_bits = plane2_front_bit;
+constexpr uint64_t scroll_bits = uint64_t{0xFFFFFFFF} << 16;
+constexpr unsigned background_shift = 48;
+constexpr unsigned shown_shift = 56;
 constexpr uint64_t drawn_bit = uint64_t{1} << 63;
 
-// The inputs of a row: the scroll registers 0x8032-0x8035 in bits 0-31,
-// bit 7 of the plane order register in bit 39, the background register in
-// bits 40-47, the show settings in bits 48-49 (plane 1, plane 2), and bit
-// 63 always set, so that no key equals the zeroed entry of a row never
-// drawn; with the generation of the maps and tiles.
 struct LineInputs {
     uint64_t registers;
     uint32_t generation;
@@ -51,12 +54,12 @@ extern bool row_holds_entry[visible_lines];
 extern uint64_t line_cache_pass_bits;
 
 // Gathered in a register rather than field by field, since the compare
-// follows at once.
+// follows at once: one load of the eight bytes from the plane order
+// register on, masked to the bit and bytes the rows depend on.
 inline LineInputs current_line_inputs() {
-    uint32_t scroll;
-    std::memcpy(&scroll, low_memory + plane1_scroll_x_register, sizeof scroll);
-    uint64_t registers = line_cache_pass_bits | uint64_t{scroll} << scroll_shift |
-                         uint64_t(low_memory[plane_order_register] & plane2_front_bit) << plane_order_shift |
+    uint64_t order_and_scroll;
+    std::memcpy(&order_and_scroll, low_memory + plane_order_register, sizeof order_and_scroll);
+    uint64_t registers = line_cache_pass_bits | (order_and_scroll & (plane_order_bits | scroll_bits)) |
                          uint64_t{low_memory[background_register]} << background_shift;
     return {registers, video_memory_generation};
 }

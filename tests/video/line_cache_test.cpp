@@ -81,6 +81,18 @@ TEST_F(LineCacheTest, RowsEqualThoseOfAPassWithoutTheCache) {
         fill_map(plane2_map, 0x8201);   // mirrored, palette 1
         std::memset(low_memory + tile_memory + 16, 0x1B, 16);
     };
+    // Stripes of five tiles on both planes; a scroll by 3 pixels a pass
+    // changes the rows of every pass.
+    auto stripes = [&] {
+        tiles_of_one();
+        for (uint32_t i = 0; i < 0x400; ++i) {
+            store16(low_memory + plane1_map + 2 * i, i % 5 == 0 ? 1 : 0);
+            store16(low_memory + plane2_map + 2 * i, i % 5 == 1 ? 0x8201 : 0);
+        }
+    };
+    auto scroll_by_3 = [](uint32_t scroll_register) {
+        return [scroll_register](unsigned) { low_memory[scroll_register] += 3; };
+    };
     const Scenario scenarios[] = {
         {"the program changes a tile between lines", counting, tiles_of_one, [](unsigned) {}},
         {"the program scrolls a plane between lines", scrolling,
@@ -101,6 +113,14 @@ TEST_F(LineCacheTest, RowsEqualThoseOfAPassWithoutTheCache) {
              low_memory[plane_order_register] ^= plane2_front_bit;
              low_memory[background_register] = static_cast<uint8_t>(0x80 | pass);
          }},
+        {"plane 1's horizontal scroll alone between passes", idle, stripes, scroll_by_3(plane1_scroll_x_register)},
+        {"plane 1's vertical scroll alone between passes", idle, stripes, scroll_by_3(plane1_scroll_y_register)},
+        {"plane 2's horizontal scroll alone between passes", idle, stripes, scroll_by_3(plane2_scroll_x_register)},
+        {"plane 2's vertical scroll alone between passes", idle, stripes, scroll_by_3(plane2_scroll_y_register)},
+        {"the plane order alone between passes", idle, tiles_of_one,
+         [](unsigned) { low_memory[plane_order_register] ^= plane2_front_bit; }},
+        {"the background register alone between passes", idle, tiles_of_one,
+         [](unsigned pass) { low_memory[background_register] = static_cast<uint8_t>(0x80 | pass); }},
         {"sprites and the window fill composed between passes", idle, tiles_of_one,
          [](unsigned pass) {
              uint8_t* entry = low_memory + sprite_table;

@@ -14,19 +14,27 @@ uint8_t* line_screen = nullptr;
 uint8_t* priority_buffer = nullptr;
 
 // Both buffers start zeroed, so nothing ever reads undefined bytes.
+static uint8_t* alloc_frame_buffer() {
+    return new (std::align_val_t{frame_buffer_alignment}, std::nothrow) uint8_t[frame_buffer_size]();
+}
+
+static void free_frame_buffer(uint8_t* buffer) {
+    ::operator delete[](buffer, std::align_val_t{frame_buffer_alignment});
+}
+
 bool alloc_frame_buffers() {
     free_frame_buffers();
-    line_screen = new (std::nothrow) uint8_t[frame_buffer_size]();
+    line_screen = alloc_frame_buffer();
     if (!line_screen) return false;
-    priority_buffer = new (std::nothrow) uint8_t[frame_buffer_size]();
+    priority_buffer = alloc_frame_buffer();
     return priority_buffer != nullptr;
 }
 
 void clear_frame_buffer() { std::memset(line_screen, 0, frame_buffer_size); }
 
 void free_frame_buffers() {
-    delete[] line_screen;
-    delete[] priority_buffer;
+    free_frame_buffer(line_screen);
+    free_frame_buffer(priority_buffer);
     line_screen = priority_buffer = nullptr;
 }
 
@@ -51,7 +59,7 @@ static unsigned next_row(unsigned y, bool owed) {
 
 // Whether the 256 bytes of row y are all 0: their lanes ORed together.
 static bool row_is_clear(unsigned y) {
-    const uint8_t* row = priority_buffer + y * line_pitch;
+    const uint8_t* row = priority_row(y);
     Lanes any{};
     for (unsigned x = 0; x < line_pitch; x += lane_count) any |= load_lanes(row + x);
     return lanes_zero(any);
@@ -65,7 +73,7 @@ void finish_priority_clear() {
     for (unsigned y = next_row(0, true); y < priority_rows;) {
         unsigned end = next_row(y, false);
         for (; y < end; ++y)
-            if (!row_is_clear(y)) std::memset(priority_buffer + y * line_pitch, 0, line_pitch);
+            if (!row_is_clear(y)) std::memset(priority_row(y), 0, line_pitch);
         y = next_row(end, true);
     }
     std::fill(std::begin(priority_rows_owed), std::end(priority_rows_owed), uint64_t{0});
@@ -74,7 +82,7 @@ void finish_priority_clear() {
 // Columns [from, to) of row y. Row and columns stay below 256, inside the
 // 256-byte row.
 static void fill_row(unsigned y, unsigned from, unsigned to, uint8_t code) {
-    if (from < to) std::memset(line_screen + y * line_pitch + from, code, to - from);
+    if (from < to) std::memset(screen_row(y) + from, code, to - from);
 }
 
 // The window registers are edges: left and top are the first column and

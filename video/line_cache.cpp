@@ -89,8 +89,8 @@ static_assert(plane2_front_bit == 0x80);
 void restore_cached_line(uint32_t y, LineInputs inputs) {
     const uint8_t* codes = cached_codes[y];
     row_holds_entry[y] = true;
-    uint8_t* screen = line_screen + y * line_pitch;
-    uint8_t* depth = priority_buffer + y * line_pitch;
+    uint8_t* screen = screen_row(y);
+    uint8_t* depth = priority_row(y);
     const PriorityLanes& lanes = priority_lanes[(inputs.registers & plane_order_bits) != 0];
     // Both plane priorities hold the background's bit, so that a plane's
     // priority ORed over the background's is the plane's.
@@ -120,6 +120,6 @@ void draw_and_keep_line(uint32_t y, LineInputs inputs) {
     clear_line();
     draw_planes();
     cached_inputs[y] = inputs;
-    std::memcpy(cached_codes[y], line_screen + y * line_pitch, screen_width);
+    std::memcpy(cached_codes[y], screen_row(y), screen_width);
     row_holds_entry[y] = true;
 }

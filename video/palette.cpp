@@ -106,7 +106,7 @@ struct Converted {
     bool valid;
     uint8_t palette[sizeof rgb_palette];   // rgb_palette then
     uint32_t pixel_of[256];
-    uint8_t rows[screen_height][screen_width];
+    alignas(lane_count) uint8_t rows[screen_height][screen_width];
 };
 Converted converted;
 
@@ -154,7 +154,7 @@ void convert_whole_frame() {
     converted.valid = true;
     const uint32_t* pixel_of = converted.pixel_of;
     for (unsigned y = 0; y < screen_height; ++y) {
-        const uint8_t* row = line_screen + y * line_pitch;
+        const uint8_t* row = screen_row(y);
         if (same_table && same_codes(converted.rows[y], row)) continue;
         std::memcpy(converted.rows[y], row, screen_width);
         uint8_t* out = rgb_frame + 3 * screen_width * y;
@@ -168,7 +168,7 @@ void convert_whole_frame() {
 // the palette of its own time.
 void convert_row(unsigned y) {
     converted.valid = false;   // rgb_frame no longer holds what convert_frame noted
-    const uint8_t* row = line_screen + y * line_pitch;
+    const uint8_t* row = screen_row(y);
     uint8_t* out = rgb_frame + y * screen_width * 3;
     for (unsigned x = 0; x < screen_width; ++x) {
         const uint8_t* entry = rgb_palette + 3 * row[x];

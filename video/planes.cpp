@@ -41,8 +41,8 @@ static uint16_t read_word(uint32_t address) { return load16(low_memory + address
 void clear_line() {
     uint32_t y = low_memory[raster_register];
     uint8_t code = background_fill_code(low_memory[background_register]);
-    std::memset(line_screen + y * line_pitch, code, line_pitch);
-    std::memset(priority_buffer + y * line_pitch, priority_background, line_pitch);
+    std::memset(screen_row(y), code, line_pitch);
+    std::memset(priority_row(y), priority_background, line_pitch);
 }
 
 namespace {
@@ -88,8 +88,8 @@ void render_plane_line(int plane, unsigned columns) {
         std::memcpy(colours + 8 * j, &eight, 8);
     }
 
-    uint8_t* screen = line_screen + y * line_pitch;
-    uint8_t* depth = priority_buffer + y * line_pitch;
+    uint8_t* screen = screen_row(y);
+    uint8_t* depth = priority_row(y);
     Lanes priority = Lanes{} + *p.priority;
     for (unsigned x = 0; x < columns; x += lane_count) {
         Lanes colour = load_lanes(colours + offset + x);

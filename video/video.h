@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
 constexpr unsigned screen_width = 160;
 constexpr unsigned screen_height = 152;
@@ -43,6 +45,17 @@ constexpr uint8_t priority_front_plane = 5;
 
 extern uint8_t* line_screen;
 extern uint8_t* priority_buffer;
+// Both buffers start on a 64-byte boundary, and so does each of their rows
+// (256 bytes): the row loops read 16 bytes of a row as an aligned operand
+// rather than by a load of their own.
+constexpr size_t frame_buffer_alignment = 64;
+static_assert(line_pitch % frame_buffer_alignment == 0);
+inline uint8_t* screen_row(unsigned y) {
+    return std::assume_aligned<frame_buffer_alignment>(line_screen + y * line_pitch);
+}
+inline uint8_t* priority_row(unsigned y) {
+    return std::assume_aligned<frame_buffer_alignment>(priority_buffer + y * line_pitch);
+}
 extern uint8_t plane1_priority;
 extern uint8_t plane2_priority;
 

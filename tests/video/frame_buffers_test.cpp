@@ -123,11 +123,14 @@ TEST_F(FrameBuffersTest, DeferredClearZeroesEveryOwedRowAndLeavesTheDrawnOnes) {
 }
 
 // Allocation may be repeated without leaking, and freeing twice is harmless.
+// Each allocation starts both buffers on the boundary the row loops rely on.
 TEST_F(FrameBuffersTest, BuffersCanBeReallocatedAndFreedTwice) {
     ASSERT_TRUE(alloc_frame_buffers());
     ASSERT_TRUE(alloc_frame_buffers());
     ASSERT_NE(line_screen, nullptr);
     ASSERT_NE(priority_buffer, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(line_screen) % frame_buffer_alignment, 0u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(priority_buffer) % frame_buffer_alignment, 0u);
     line_screen[frame_buffer_size - 1] = 1;
     priority_buffer[frame_buffer_size - 1] = 1;
     free_frame_buffers();

@@ -26,6 +26,10 @@ constexpr uint32_t bios_start = 0xFF0000;
 
 constexpr uint32_t joypad_address = 0x6F82;
 
+// Low memory is one array at a fixed address, which the frame loop reaches
+// with no load of a pointer; low_memory points at it while the memory is
+// allocated and is null otherwise, as the other two are.
+extern uint8_t low_memory_bytes[low_memory_size];
 extern uint8_t* low_memory;
 extern uint8_t* cart_rom;
 extern uint8_t* bios_rom;

@@ -9,16 +9,18 @@
 #include "input/input.h"
 #include "video/video.h"
 
+uint8_t low_memory_bytes[low_memory_size];
 uint8_t* low_memory = nullptr;
 uint8_t* cart_rom = nullptr;
 uint8_t* bios_rom = nullptr;
 char status_text[status_text_size];
 
-// The arrays are anonymous mappings of the system's zero-filled pages, and
-// clear_memory hands their pages back rather than writing zeros: a page is
-// then only backed by memory once something writes it. A cartridge image
-// fills a few of the 1,024 pages of the cartridge space, and the rest never
-// cost the process a page fault or resident memory.
+// The cartridge and BIOS arrays are anonymous mappings of the system's
+// zero-filled pages, and clear_memory hands their pages back rather than
+// writing zeros: a page is then only backed by memory once something writes
+// it. A cartridge image fills a few of the 1,024 pages of the cartridge
+// space, and the rest never cost the process a page fault or resident
+// memory.
 static uint8_t* map_zero_pages(size_t size) {
     void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     return p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
@@ -37,7 +39,7 @@ static void unmap_pages(uint8_t*& pages, size_t size) {
 
 bool allocate_memory() {
     free_memory();
-    low_memory = map_zero_pages(low_memory_size);
+    low_memory = low_memory_bytes;
     cart_rom = map_zero_pages(cart_rom_size);
     bios_rom = map_zero_pages(bios_rom_size);
     build_bus_pages();
@@ -45,13 +47,13 @@ bool allocate_memory() {
 }
 
 void clear_memory() {
-    zero_pages(low_memory, low_memory_size);
+    std::memset(low_memory, 0, low_memory_size);
     zero_pages(cart_rom, cart_rom_size);
     zero_pages(bios_rom, bios_rom_size);
 }
 
 void free_memory() {
-    unmap_pages(low_memory, low_memory_size);
+    low_memory = nullptr;
     unmap_pages(cart_rom, cart_rom_size);
     unmap_pages(bios_rom, bios_rom_size);
     build_bus_pages();

@@ -117,9 +117,11 @@ static PassEnd run_pass() {
         scanline_tick();
         pc = execute_ticked_instruction_at(pc);
         // A value the program writes to this I/O byte is gone before its next instruction.
-        low_memory[cleared_io_byte] = 0;
+        // A pass runs only with the memory allocated, so low_memory is
+        // low_memory_bytes.
+        low_memory_bytes[cleared_io_byte] = 0;
         // Two lines of the 198 need a look: the loop falls through the others.
-        uint8_t line = low_memory[raster_register];
+        uint8_t line = low_memory_bytes[raster_register];
         if (line == 0) [[unlikely]] {
             uint32_t line_advances = tick_counter / ticks_per_line;
             if (watched || !cleared || cleared_in_line != line_advances) {

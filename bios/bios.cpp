@@ -9,6 +9,7 @@
 
 #include "core/machine.h"
 #include "core/profile_hooks.h"
+#include "timing/timing.h"
 #include "video/video.h"
 
 constexpr unsigned service_bank = 3;
@@ -37,6 +38,9 @@ void bios_call(uint32_t target) {
     // Services write memory around the bus; each counts as a change, so
     // that the frame loop never takes a loop that calls one for an idle one.
     ++bus_counts.changes;
+    // And they may write the raster register, on whose line the frame loop
+    // acts at the instruction's end.
+    look_at_instruction_end();
     uint8_t* wa3 = register_bytes(cpu.xwa[service_bank]);
     uint8_t* bc3 = register_bytes(cpu.xbc[service_bank]);
     // A profile's services come first, so it may also serve a call differently.

@@ -34,10 +34,18 @@ extern uint8_t* low_memory;
 extern uint8_t* cart_rom;
 extern uint8_t* bios_rom;
 
-// Last bus fault or not-emulated report of the current instruction; emptied
-// at the start of every instruction.
+// Last bus fault or not-emulated report of the current instruction; empty
+// after an instruction that wrote none. A stepped instruction
+// (execute_instruction, the watched pass of the frame loop) empties it at
+// its start. The plain pass, which stops for nobody between two
+// instructions, empties it instead at the first instruction end after a
+// write that has no write of its own; every write goes through
+// write_status_text, which sets status_text_written and has the frame loop
+// look at the end of the instruction (timing/timing.h).
 constexpr size_t status_text_size = 256;
 extern char status_text[status_text_size];
+extern bool status_text_written;
+[[gnu::format(printf, 1, 2)]] void write_status_text(const char* format, ...);
 
 bool allocate_memory();
 void clear_memory();

@@ -2,11 +2,13 @@
 // profile's handlers of the pages that are not plain memory.
 #include <sys/mman.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 #include "core/machine.h"
 #include "input/input.h"
+#include "timing/timing.h"
 #include "video/video.h"
 
 uint8_t low_memory_bytes[low_memory_size];
@@ -14,6 +16,16 @@ uint8_t* low_memory = nullptr;
 uint8_t* cart_rom = nullptr;
 uint8_t* bios_rom = nullptr;
 char status_text[status_text_size];
+bool status_text_written = false;
+
+void write_status_text(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    std::vsnprintf(status_text, status_text_size, format, args);
+    va_end(args);
+    status_text_written = true;
+    look_at_instruction_end();
+}
 
 // The cartridge and BIOS arrays are anonymous mappings of the system's
 // zero-filled pages, and clear_memory hands their pages back rather than
@@ -59,9 +71,7 @@ void free_memory() {
     build_bus_pages();
 }
 
-static void report_fault(const char* text) {
-    std::snprintf(status_text, status_text_size, "%s", text);
-}
+static void report_fault(const char* text) { write_status_text("%s", text); }
 
 BusPages bus_pages;
 BusCounts bus_counts;
@@ -163,6 +173,8 @@ uint8_t design_read_slow(uint32_t a) {
 
 void design_write_slow(uint32_t a, uint8_t value) {
     if (a < low_memory_size) {
+        // The frame loop acts on the raster line at instruction ends.
+        if (a == raster_register) look_at_instruction_end();
         if (a >= video_memory_start && a < video_memory_end && low_memory[a] != value) note_video_memory_write();
         low_memory[a] = value;
         return;

@@ -46,18 +46,24 @@ inline uint32_t execute_first_byte_at(uint8_t first_byte, uint32_t pc) {
     return first_byte_handlers[first_byte](pc, first_byte);
 }
 
-// The instruction at `pc` (which is cpu.pc) after its tick of the clock:
-// read the first byte and jump through the table; returns the new PC.
-// Inline, so that the frame driver's loop runs it with no call of its own.
-// Each of the two reads of the byte has a jump of its own: the byte the
-// code page gives is indexed as loaded, while the one from the call is
-// widened first.
-inline uint32_t execute_ticked_instruction_at(uint32_t pc) {
+// The instruction at `pc` (which is cpu.pc) after its tick of the clock,
+// with the status text left as the instruction before left it: read the
+// first byte and jump through the table; returns the new PC. Inline, so
+// that the frame driver's loop runs it with no call of its own. Each of
+// the two reads of the byte has a jump of its own: the byte the code page
+// gives is indexed as loaded, while the one from the call is widened first.
+inline uint32_t run_ticked_instruction_at(uint32_t pc) {
     decode.start_pc = pc;
-    status_text[0] = '\0';
     uint64_t offset = code_page_offset(pc);
     if (offset < bus_page_size) [[likely]] return execute_first_byte_at(code_page.bytes[offset], pc);
     return execute_first_byte_at(read_code_byte_elsewhere(pc), pc);
+}
+
+// The same with the status text emptied first, for a caller that looks at
+// it after every instruction.
+inline uint32_t execute_ticked_instruction_at(uint32_t pc) {
+    status_text[0] = '\0';
+    return run_ticked_instruction_at(pc);
 }
 
 inline void execute_ticked_instruction() { execute_ticked_instruction_at(cpu.pc); }

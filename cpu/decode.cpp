@@ -12,7 +12,7 @@
 DecodeContext decode;
 
 static void report(const char* format, unsigned a, unsigned b = 0) {
-    std::snprintf(status_text, status_text_size, format, static_cast<unsigned long>(cpu.pc), a, b);
+    write_status_text(format, static_cast<unsigned long>(cpu.pc), a, b);
     cpu.pc = decode.start_pc;
     cpu.interrupts_enabled = false;
 }

@@ -58,10 +58,32 @@ static void deliver_vertical_blank() {
 // across the counter's wrap.
 static bool reached(uint32_t tick) { return tick_counter - tick < uint32_t{1} << 31; }
 
+uint32_t frame_look_tick = 0;
+bool frame_look_asked = false;
+
 // One pass of the loop. The plain instantiation runs when nobody watches,
 // with no hook tests per instruction; the watched one calls the hooks that
 // are set, looking each up afresh, since a hook may clear itself or the
 // other (the debugger detaches from inside its stop).
+//
+// The watched pass does the work of an instruction end at every end: the
+// raster line's (below) and the test of the bound. The plain pass clears
+// the 0x00BC byte at every end and does the rest only at the ends it looks
+// at, those from frame_look_tick on (timing/timing.h). The looks of its
+// idle-loop watch (below), which lie at the bound at the latest, test the
+// bound. The ends asked for also do the raster line's work and empty the
+// status text: the first end of a pass, for whatever was changed between
+// passes; each end at which something has changed the raster line or
+// written a status text since the last look; and the end after a look that
+// finds the raster on line 0 or 151 or a status text written. Any other end
+// follows one that had no work, with the raster on the same line and no
+// status text written, and so has no work either.
+//
+// The status text: a stepped instruction empties it at its start, and so
+// after each instruction end it holds that instruction's report, if it
+// wrote one, or nothing. The plain pass empties it at the first end it
+// looks at that follows no write of one (any later end until the next
+// write finds it empty already); nothing reads it inside the pass.
 //
 // The plain pass clears the priority buffer once per stay on line 0 rather
 // than at each of its instruction ends: inside a plain pass only the clock's
@@ -92,37 +114,28 @@ static PassEnd run_pass() {
     uint32_t cleared_in_line = 0;
     PassEnd end = PassEnd::vertical_blank;
     bool done = false;
-    // The tick at which the loop next looks up from its instructions: that
-    // of the bound, or before it the plain pass's idle-loop watch. The
-    // watched pass tests the elapsed ticks against the bound, which may lie
-    // up to 2^32 ticks ahead. The plain pass's look lies at most
-    // idle_rest_ticks ahead, and an instruction runs past it by far fewer
-    // than 2^31 ticks, so reached() tells when it has come.
+    // The tick at which the plain pass next looks for an idle loop or, at
+    // the latest, at its bound. The watched pass tests the elapsed ticks
+    // against the bound, which may lie up to 2^32 ticks ahead. The plain
+    // pass's look lies at most idle_rest_ticks ahead, and an instruction
+    // runs past it by far fewer than 2^31 ticks, so reached() tells when it
+    // has come.
     IdleLoopWatch idle;
-    uint32_t look_tick = 0;
-    if constexpr (!watched) look_tick = start_tick + std::min(bound, start_watch(idle));
+    uint32_t idle_look_tick = 0;
+    if constexpr (!watched) {
+        idle_look_tick = start_tick + std::min(bound, start_watch(idle));
+        status_text_written = false;
+        look_at_instruction_end();
+    }
     // cpu.pc, kept in a register from one instruction to the next; read
     // again after whatever else may set it (the vertical-blank delivery and
     // the hooks).
     uint32_t pc = cpu.pc;
-    while (!done) {
-        if constexpr (watched) {
-            if (before_instruction_hook) {
-                before_instruction_hook();
-                pc = cpu.pc;
-            }
-        }
-        // The frame driver runs the default profile's clock: a profile with
-        // a clock of its own replaces run_frame.
-        scanline_tick();
-        pc = execute_ticked_instruction_at(pc);
-        // A value the program writes to this I/O byte is gone before its next instruction.
-        // A pass runs only with the memory allocated, so low_memory is
-        // low_memory_bytes.
-        low_memory_bytes[cleared_io_byte] = 0;
-        // Two lines of the 198 need a look: the loop falls through the others.
+    // The work of an instruction end on line 0 and on line 151; returns the
+    // line it found.
+    auto act_on_raster_line = [&] {
         uint8_t line = low_memory_bytes[raster_register];
-        if (line == 0) [[unlikely]] {
+        if (line == 0) {
             uint32_t line_advances = tick_counter / ticks_per_line;
             if (watched || !cleared || cleared_in_line != line_advances) {
                 if constexpr (watched) {
@@ -133,26 +146,72 @@ static PassEnd run_pass() {
                 cleared = true;
                 cleared_in_line = line_advances;
             }
-        } else if (line == vblank_line) [[unlikely]] {
+        } else if (line == vblank_line) {
             if (cpu.interrupts_enabled) {
                 deliver_vertical_blank();
                 pc = cpu.pc;
             }
             done = ++passes >= needed;
         }
-        if (!done && (watched ? tick_counter - start_tick >= bound : reached(look_tick))) {
-            uint32_t elapsed = tick_counter - start_tick;
-            if (elapsed >= bound) {
-                end = PassEnd::tick_bound;
-                done = true;
-            } else if constexpr (!watched) {
-                look_tick = tick_counter + look_for_idle_loop(idle, bound - elapsed);
+        return line;
+    };
+    while (!done) {
+        if constexpr (watched) {
+            if (before_instruction_hook) {
+                before_instruction_hook();
+                pc = cpu.pc;
             }
         }
+        // The frame driver runs the default profile's clock: a profile with
+        // a clock of its own replaces run_frame.
+        scanline_tick();
+        // A pass runs only with the memory allocated, so low_memory is
+        // low_memory_bytes.
         if constexpr (watched) {
+            pc = execute_ticked_instruction_at(pc);
+            // A value the program writes to this I/O byte is gone before its next instruction.
+            low_memory_bytes[cleared_io_byte] = 0;
+            act_on_raster_line();
+            if (!done && tick_counter - start_tick >= bound) {
+                end = PassEnd::tick_bound;
+                done = true;
+            }
             if (after_step_hook) {
                 after_step_hook();
                 pc = cpu.pc;
+            }
+        } else {
+            pc = run_ticked_instruction_at(pc);
+            low_memory_bytes[cleared_io_byte] = 0;
+            if (reached(frame_look_tick)) [[unlikely]] {
+                // Without an ask, the look is the watch's.
+                bool idle_look_due = true;
+                bool look_again = false;
+                if (frame_look_asked) [[unlikely]] {
+                    frame_look_asked = false;
+                    if (!status_text_written) status_text[0] = '\0';
+                    // The line before a delivery: one there is on line 151,
+                    // and so looks again anyway.
+                    uint8_t line = act_on_raster_line();
+                    look_again = status_text_written || line == 0 || line == vblank_line;
+                    status_text_written = false;
+                    idle_look_due = reached(idle_look_tick);
+                }
+                if (!done && idle_look_due) {
+                    uint32_t elapsed = tick_counter - start_tick;
+                    if (elapsed >= bound) {
+                        end = PassEnd::tick_bound;
+                        done = true;
+                    } else {
+                        // The repetitions the watch moves the clock over
+                        // leave the raster short of line 0 and line 151.
+                        idle_look_tick = tick_counter + look_for_idle_loop(idle, bound - elapsed);
+                    }
+                }
+                if (look_again)
+                    look_at_instruction_end();
+                else
+                    frame_look_tick = idle_look_tick;
             }
         }
     }

@@ -29,11 +29,29 @@ constexpr unsigned vblank_line = 151;
 extern uint32_t tick_counter;
 extern uint32_t frame_counter;
 
+// The tick from which on the plain pass of the frame loop looks up from its
+// instructions at their ends (timing/frame.cpp). It sets the tick itself
+// for the looks of its idle-loop watch; whatever changes what an instruction
+// end must act on asks for a look at the end of the instruction running,
+// by setting the tick to now and frame_look_asked: the line advance into
+// line 0 or line 151, a store into the raster register, a BIOS service, a
+// status text written.
+extern uint32_t frame_look_tick;
+extern bool frame_look_asked;
+inline void look_at_instruction_end() {
+    frame_look_tick = tick_counter;
+    frame_look_asked = true;
+}
+
 // One tick of the clock, inline since every instruction makes one; every
 // 16th advances the raster line (and draws it when it is visible).
 void advance_line();
 inline void scanline_tick() {
-    if (++tick_counter % ticks_per_line == 0) advance_line();
+    if (++tick_counter % ticks_per_line == 0) {
+        advance_line();
+        uint8_t line = low_memory_bytes[raster_register];
+        if (line == 0 || line == vblank_line) look_at_instruction_end();
+    }
 }
 
 // Each element of a repeated block transfer or compare is a tick of its own.

@@ -1,6 +1,8 @@
 // The idle-loop skip of the plain pass against the watched pass, which runs
-// every instruction: for waiting loops of each kind and for loops that must
-// not be taken for idle ones, three passes in each leave the same clock,
+// every instruction: for waiting loops of each kind, for loops that must
+// not be taken for idle ones, and for programs that change what an
+// instruction end acts on (the raster line, the status text) between the
+// ends the plain pass looks at, three passes in each leave the same clock,
 // memory, registers, status text, priority buffer and picture, and the skip
 // moves the clock exactly where the loop is a fixed point.
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bios/bios.h"
 #include "tests/support/asm_destination.h"
 #include "tests/support/asm_endless.h"
 #include "tests/support/asm_first_byte.h"
@@ -50,6 +53,7 @@ struct Case {
     bool skips;   // whether the plain pass moves the clock over repetitions
     // Off the start of a line, so that a pass's tick bound falls inside one.
     uint32_t start_tick = 11;
+    uint8_t start_line = 0;
 };
 
 // A start from which the clock's 32-bit count wraps within the first pass.
@@ -177,6 +181,62 @@ Program counts_in_a_register() {
     return p;
 }
 
+// Stores line 151 into the raster register away from the clock's advances:
+// the store's own end is the pass's last.
+Program stores_line_151() {
+    Program p;
+    uint32_t wait = p.here();
+    p << inc(1, B) << inc(1, C) << st_imm8(abs16(raster_register), vblank_line) << jr_to(p, Cond::T, wait);
+    return p;
+}
+
+// Reads from the gap between the cartridge halves in one instruction of
+// five (a frame is not a multiple of five ticks): passes end on the fault,
+// with its text, and after it, with none.
+Program reads_from_the_gap() {
+    Program p;
+    uint32_t wait = p.here();
+    p << ld(A, abs24(0x500000)) << inc(1, B) << inc(1, C) << inc(1, D) << jr_to(p, Cond::T, wait);
+    return p;
+}
+
+// The same with a store into the gap.
+Program writes_into_the_gap() {
+    Program p;
+    uint32_t wait = p.here();
+    p << st(abs24(0x500000), A) << inc(1, B) << inc(1, C) << inc(1, D) << jr_to(p, Cond::T, wait);
+    return p;
+}
+
+// A copy from the gap that lasts one frame, as frame_long_copy_loop's: the
+// pass ends on its bound, and every read of the copy faults.
+Program copies_from_the_gap_for_a_frame() {
+    constexpr uint16_t elements = ticks_per_line * lines_per_frame - 5;
+    Program p;
+    uint32_t again = p.here();
+    p << ld(XDE, 0x4000) << ld(XHL, 0x500000) << ld(BC, elements) << ldir(ind(XHL)) << jr_to(p, Cond::T, again);
+    return p;
+}
+
+// Calls the BIOS's block copy from the cartridge with bank 3 set up for a
+// page whose tenth byte is 151, copied to 0x8000: the service sets the
+// raster to line 151 around the bus.
+Program copies_line_151_through_the_bios() {
+    auto build = [](uint32_t source) {
+        Program p;
+        p << ldf(3) << ld(W, 0x18) << ld(A, 0) << ld(BC, 1) << ld(XDE, source) << ld(XHL, 0x8000);
+        uint32_t again = p.here();
+        p << call24(bios_entry) << inc(1, D) << jr_to(p, Cond::T, again);
+        return p;
+    };
+    uint32_t page = build(0).here();
+    Program p = build(page - cart_low_start);
+    Bytes data(256, 0);
+    data[raster_register & 0xFF] = vblank_line;
+    p << data;
+    return p;
+}
+
 class IdleLoopTest : public MachineTest {
 protected:
     void TearDown() override {
@@ -198,6 +258,7 @@ protected:
         note_video_memory_write();
         settings.frame_skip = c.frame_skip;
         tick_counter = c.start_tick;
+        low_memory[raster_register] = c.start_line;
     }
 
     Outcome pass() {
@@ -237,6 +298,15 @@ TEST_F(IdleLoopTest, PlainPassesShowWhatWatchedPassesShow) {
         {"the same copy across the clock's wrap", frame_long_copy_loop, 1, false, start_before_the_wrap},
         {"a wait for the handler's counter across the clock's wrap", waits_for_the_handler, 1, true,
          start_before_the_wrap},
+        {"a store of line 151 into the raster register", stores_line_151, 1, false},
+        {"the same over two frames a pass", stores_line_151, 6, false},
+        {"a read from the gap in one instruction of five", reads_from_the_gap, 1, false},
+        {"a store into the gap in one instruction of five", writes_into_the_gap, 1, false},
+        // Its passes end on the jump after the copy, on line 0 and on line 50.
+        {"a copy from the gap that ends its passes on the bound", copies_from_the_gap_for_a_frame, 1, false},
+        {"the same with the ends off line 0", copies_from_the_gap_for_a_frame, 1, false, 11, 50},
+        {"a BIOS copy of line 151 into the raster register", copies_line_151_through_the_bios, 1, false},
+        {"the same over two frames a pass", copies_line_151_through_the_bios, 6, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -38,20 +38,33 @@ extern DecodeContext decode;
 using FirstByteHandler = uint32_t (*)(uint32_t pc, size_t first_byte);
 extern const std::array<FirstByteHandler, 256> first_byte_handlers;
 
+// The (-R) and (R+) forms, C4/C5, D4/D5, E4/E5 and F4/F5, are the only
+// ones that use decode.predec_step and decode.postinc_step. Each sets both
+// (the other form's to 0, and both to 0 when its code byte names no
+// register), and every other instruction leaves both at 0: a stepped
+// instruction (execute_instruction, the watched pass) clears them at its
+// start. The plain pass of the frame loop, after which they are saved with
+// a snapshot but which reads them nowhere else, clears them at its end
+// instead, when its last instruction has none of these forms.
+constexpr bool sets_steps(uint8_t first_byte) { return (first_byte & 0xCE) == 0xC4; }
+inline void clear_steps() {
+    decode.predec_step = 0;
+    decode.postinc_step = 0;
+}
+
 // The instruction at `pc` once its first byte is read.
 inline uint32_t execute_first_byte_at(uint8_t first_byte, uint32_t pc) {
     decode.first_byte = first_byte;
-    decode.predec_step = 0;
-    decode.postinc_step = 0;
     return first_byte_handlers[first_byte](pc, first_byte);
 }
 
 // The instruction at `pc` (which is cpu.pc) after its tick of the clock,
-// with the status text left as the instruction before left it: read the
-// first byte and jump through the table; returns the new PC. Inline, so
-// that the frame driver's loop runs it with no call of its own. Each of
-// the two reads of the byte has a jump of its own: the byte the code page
-// gives is indexed as loaded, while the one from the call is widened first.
+// with the status text and the steps left as the instruction before left
+// them: read the first byte and jump through the table; returns the new
+// PC. Inline, so that the frame driver's loop runs it with no call of its
+// own. Each of the two reads of the byte has a jump of its own: the byte
+// the code page gives is indexed as loaded, while the one from the call is
+// widened first.
 inline uint32_t run_ticked_instruction_at(uint32_t pc) {
     decode.start_pc = pc;
     uint64_t offset = code_page_offset(pc);
@@ -59,10 +72,11 @@ inline uint32_t run_ticked_instruction_at(uint32_t pc) {
     return execute_first_byte_at(read_code_byte_elsewhere(pc), pc);
 }
 
-// The same with the status text emptied first, for a caller that looks at
-// it after every instruction.
+// The same with the status text emptied and the steps cleared first, for a
+// caller that looks at them after every instruction.
 inline uint32_t execute_ticked_instruction_at(uint32_t pc) {
     status_text[0] = '\0';
+    clear_steps();
     return run_ticked_instruction_at(pc);
 }
 

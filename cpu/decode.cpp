@@ -103,13 +103,16 @@ static bool decode_register_indirect(Bytes& in) {
 }
 
 // (-R) and (R+): the register named by the code byte m, stepped by 1, 2, 4
-// (or 8 for the undefined size bits 3) by memory_form.
+// (or 8 for the undefined size bits 3) by memory_form. Both steps are set,
+// the other form's to 0 (cpu/cpu.h).
 static bool decode_stepped(uint8_t m, bool pre) {
     uint32_t* reg = long_register(m);
+    uint32_t step = reg ? 1u << (m & 3) : 0;
+    decode.predec_step = pre ? step : 0;
+    decode.postinc_step = pre ? 0 : step;
     if (!reg) return false;
     decode.reg32_ref = reg;
     decode.effective_address = *reg;
-    (pre ? decode.predec_step : decode.postinc_step) = 1u << (m & 3);
     return true;
 }
 

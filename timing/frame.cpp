@@ -215,7 +215,10 @@ static PassEnd run_pass() {
             }
         }
     }
-    if constexpr (!watched) finish_priority_clear();
+    if constexpr (!watched) {
+        finish_priority_clear();
+        if (!sets_steps(decode.first_byte)) clear_steps();
+    }
     ++frame_counter;
     return end;
 }

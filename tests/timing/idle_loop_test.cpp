@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bios/bios.h"
+#include "cpu/cpu.h"
 #include "tests/support/asm_destination.h"
 #include "tests/support/asm_endless.h"
 #include "tests/support/asm_first_byte.h"
@@ -37,6 +38,7 @@ struct Outcome {
     std::string status;
     std::vector<uint8_t> picture;
     std::vector<uint8_t> priorities;
+    std::vector<uint32_t> decode;   // the fields a snapshot keeps
 
     bool operator==(const Outcome&) const = default;
 };
@@ -218,6 +220,26 @@ Program copies_from_the_gap_for_a_frame() {
     return p;
 }
 
+// Loads through (XIX+) and stores through (-XIY) in one instruction of
+// five each: passes end on either, and on the others, which step nothing.
+Program steps_through_memory() {
+    Program p;
+    p << ld(XIX, 0x4000) << ld(XIY, 0x6000);
+    uint32_t again = p.here();
+    p << ld(A, post_inc(code32(XIX), 1)) << inc(1, B) << st(pre_dec(code32(XIY), 2), A) << inc(1, C)
+      << jr_to(p, Cond::T, again);
+    return p;
+}
+
+// A load through (XIX+), then an (R+) form whose code byte names no
+// register, which stops the program.
+Program stops_on_a_stepped_form_without_a_register() {
+    Program p;
+    p << ld(XIX, 0x4000) << ld(A, post_inc(code32(XIX), 1))
+      << mem_op(Group::byte_source, post_inc(Code32{0x40}, 1), {0x21});
+    return p;
+}
+
 // Calls the BIOS's block copy from the cartridge with bank 3 set up for a
 // page whose tenth byte is 151, copied to 0x8000: the service sets the
 // raster to line 151 around the bus.
@@ -259,6 +281,8 @@ protected:
         settings.frame_skip = c.frame_skip;
         tick_counter = c.start_tick;
         low_memory[raster_register] = c.start_line;
+        // The loading leaves the decode fields as the last run left them.
+        decode = DecodeContext{};
     }
 
     Outcome pass() {
@@ -270,6 +294,8 @@ protected:
         const uint8_t* r = reinterpret_cast<const uint8_t*>(&cpu);
         o.registers.assign(r, r + offsetof(CpuState, interrupts_enabled) + 1);
         o.status = status_text;
+        o.decode = {decode.start_pc,         decode.first_byte,   decode.op_byte, decode.effective_address,
+                    decode.predec_step,      decode.postinc_step, decode.ext_code};
         o.priorities.assign(priority_buffer, priority_buffer + frame_buffer_size);
         compose_frame();
         convert_frame();
@@ -305,6 +331,8 @@ TEST_F(IdleLoopTest, PlainPassesShowWhatWatchedPassesShow) {
         // Its passes end on the jump after the copy, on line 0 and on line 50.
         {"a copy from the gap that ends its passes on the bound", copies_from_the_gap_for_a_frame, 1, false},
         {"the same with the ends off line 0", copies_from_the_gap_for_a_frame, 1, false, 11, 50},
+        {"loads and stores through stepped registers", steps_through_memory, 1, false},
+        {"a stepped form without a register", stops_on_a_stepped_form_without_a_register, 1, true},
         {"a BIOS copy of line 151 into the raster register", copies_line_151_through_the_bios, 1, false},
         {"the same over two frames a pass", copies_line_151_through_the_bios, 6, false},
     };
@@ -326,6 +354,7 @@ TEST_F(IdleLoopTest, PlainPassesShowWhatWatchedPassesShow) {
             EXPECT_TRUE(plain.ram == watched[i].ram) << "RAM";
             EXPECT_TRUE(plain.registers == watched[i].registers) << "registers";
             EXPECT_EQ(plain.status, watched[i].status);
+            EXPECT_EQ(plain.decode, watched[i].decode);
             EXPECT_TRUE(plain.picture == watched[i].picture) << "picture";
             EXPECT_TRUE(plain.priorities == watched[i].priorities) << "priority buffer";
         }

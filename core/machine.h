@@ -25,6 +25,7 @@ constexpr uint32_t cart_high_end = 0x9FFFFF;
 constexpr uint32_t bios_start = 0xFF0000;
 
 constexpr uint32_t joypad_address = 0x6F82;
+constexpr uint32_t io_page = 0;   // the I/O registers 0x0000-0x00FF, by the bus's pages
 
 // Low memory is one array at a fixed address, which the frame loop reaches
 // with no load of a pointer; low_memory points at it while the memory is

@@ -90,9 +90,11 @@ static void map_read_pages(uint32_t first, uint32_t last, const uint8_t* bytes) 
 // the page of the joypad byte, which is read afresh on every access, and
 // the clocked pages, whose reads are counted; writes
 // are plain in low memory only, except the maps and tiles, whose writes the
-// line cache has to know of, and the clocked pages, where a store of the
+// line cache has to know of, the clocked pages, where a store of the
 // value a byte holds is still a change for the idle-loop watch (the clock
-// changes the byte, and the store sets it again). Without the arrays every
+// changes the byte, and the store sets it again), and the I/O page, which
+// holds the byte the frame loop clears after the instruction that wrote it
+// (programs write the page a few times a frame). Without the arrays every
 // page is null.
 //
 // Only the entries of those four areas are ever set (a full-hardware
@@ -105,7 +107,8 @@ void build_bus_pages() {
         const uint8_t* read = nullptr;
         uint8_t* write = nullptr;
         if (low_memory) {
-            if ((a < video_memory_start || a >= video_memory_end) && !in_clocked_page(a)) write = low_memory + a;
+            if ((a < video_memory_start || a >= video_memory_end) && !in_clocked_page(a) && page != io_page)
+                write = low_memory + a;
             if (page != joypad_address >> bus_page_shift && !in_clocked_page(a)) read = low_memory + a;
         }
         bus_pages.read[page] = read;
@@ -173,8 +176,13 @@ uint8_t design_read_slow(uint32_t a) {
 
 void design_write_slow(uint32_t a, uint8_t value) {
     if (a < low_memory_size) {
-        // The frame loop acts on the raster line at instruction ends.
-        if (a == raster_register) look_at_instruction_end();
+        // The frame loop acts on the raster line, and clears the 0x00BC
+        // byte, at instruction ends.
+        if (a == raster_register || a == cleared_io_byte) look_at_instruction_end();
+        // A store into the I/O page of the value a byte holds changes
+        // nothing, as in a plain page: the count the bus made of it is taken
+        // back.
+        if (a >> bus_page_shift == io_page && low_memory[a] == value) --bus_counts.changes;
         if (a >= video_memory_start && a < video_memory_end && low_memory[a] != value) note_video_memory_write();
         low_memory[a] = value;
         return;

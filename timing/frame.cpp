@@ -67,17 +67,18 @@ bool frame_look_asked = false;
 // other (the debugger detaches from inside its stop).
 //
 // The watched pass does the work of an instruction end at every end: the
-// raster line's (below) and the test of the bound. The plain pass clears
-// the 0x00BC byte at every end and does the rest only at the ends it looks
-// at, those from frame_look_tick on (timing/timing.h). The looks of its
-// idle-loop watch (below), which lie at the bound at the latest, test the
-// bound. The ends asked for also do the raster line's work and empty the
-// status text: the first end of a pass, for whatever was changed between
-// passes; each end at which something has changed the raster line or
-// written a status text since the last look; and the end after a look that
-// finds the raster on line 0 or 151 or a status text written. Any other end
-// follows one that had no work, with the raster on the same line and no
-// status text written, and so has no work either.
+// 0x00BC clear, the raster line's work (below) and the test of the bound.
+// The plain pass does it only at the ends it looks at, those from
+// frame_look_tick on (timing/timing.h). The looks of its idle-loop watch
+// (below), which lie at the bound at the latest, test the bound. The ends
+// asked for also clear the 0x00BC byte, do the raster line's work and
+// empty the status text: the first end of a pass, for whatever was changed
+// between passes; each end at which something has changed the raster line,
+// written the 0x00BC byte or written a status text since the last look; and
+// the end after a look that finds the raster on line 0 or 151 or a status
+// text written. Any other end follows one that had no work, with the
+// raster on the same line, the 0x00BC byte still 0 and no status text
+// written, and so has no work either.
 //
 // The status text: a stepped instruction empties it at its start, and so
 // after each instruction end it holds that instruction's report, if it
@@ -182,13 +183,13 @@ static PassEnd run_pass() {
             }
         } else {
             pc = run_ticked_instruction_at(pc);
-            low_memory_bytes[cleared_io_byte] = 0;
             if (reached(frame_look_tick)) [[unlikely]] {
                 // Without an ask, the look is the watch's.
                 bool idle_look_due = true;
                 bool look_again = false;
                 if (frame_look_asked) [[unlikely]] {
                     frame_look_asked = false;
+                    low_memory_bytes[cleared_io_byte] = 0;
                     if (!status_text_written) status_text[0] = '\0';
                     // The line before a delivery: one there is on line 151,
                     // and so looks again anyway.

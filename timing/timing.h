@@ -34,8 +34,8 @@ extern uint32_t frame_counter;
 // for the looks of its idle-loop watch; whatever changes what an instruction
 // end must act on asks for a look at the end of the instruction running,
 // by setting the tick to now and frame_look_asked: the line advance into
-// line 0 or line 151, a store into the raster register, a BIOS service, a
-// status text written.
+// line 0 or line 151, a store into the raster register or the 0x00BC byte,
+// a BIOS service, a status text written.
 extern uint32_t frame_look_tick;
 extern bool frame_look_asked;
 inline void look_at_instruction_end() {

@@ -241,21 +241,61 @@ Program stops_on_a_stepped_form_without_a_register() {
 }
 
 // Calls the BIOS's block copy from the cartridge with bank 3 set up for a
-// page whose tenth byte is 151, copied to 0x8000: the service sets the
-// raster to line 151 around the bus.
-Program copies_line_151_through_the_bios() {
-    auto build = [](uint32_t source) {
+// page of zeros but for `value` at `address`'s offset, copied to the page of
+// `address`, which the service writes around the bus; then loads the byte.
+Program copies_a_byte_through_the_bios(uint32_t address, uint8_t value) {
+    auto build = [address](uint32_t source) {
         Program p;
-        p << ldf(3) << ld(W, 0x18) << ld(A, 0) << ld(BC, 1) << ld(XDE, source) << ld(XHL, 0x8000);
+        p << ldf(3) << ld(W, 0x18) << ld(A, 0) << ld(BC, 1) << ld(XDE, source) << ld(XHL, address & ~0xFFu);
         uint32_t again = p.here();
-        p << call24(bios_entry) << inc(1, D) << jr_to(p, Cond::T, again);
+        p << call24(bios_entry) << ld(B, abs16(static_cast<uint16_t>(address))) << inc(1, D)
+          << jr_to(p, Cond::T, again);
         return p;
     };
     uint32_t page = build(0).here();
     Program p = build(page - cart_low_start);
     Bytes data(256, 0);
-    data[raster_register & 0xFF] = vblank_line;
+    data[address & 0xFF] = value;
     p << data;
+    return p;
+}
+
+// The copy of line 151 into the raster register.
+Program copies_line_151_through_the_bios() { return copies_a_byte_through_the_bios(raster_register, vblank_line); }
+
+// The copy of a byte into the one cleared after every instruction.
+Program copies_into_the_cleared_byte_through_the_bios() {
+    return copies_a_byte_through_the_bios(cleared_io_byte, 0x5A);
+}
+
+// Stores into the byte cleared after every instruction, and loads it in the
+// next instruction.
+Program stores_into_the_cleared_byte() {
+    Program p;
+    uint32_t again = p.here();
+    p << st_imm8(abs8(cleared_io_byte), 0x5A) << ld(B, abs8(cleared_io_byte)) << inc(1, C) << jr_to(p, Cond::T, again);
+    return p;
+}
+
+// The same with a word store into it and the byte below.
+Program stores_a_word_into_the_cleared_byte() {
+    Program p;
+    uint32_t again = p.here();
+    p << st_imm16(abs8(cleared_io_byte - 1), 0x5A5A) << ld(B, abs8(cleared_io_byte)) << inc(1, C)
+      << jr_to(p, Cond::T, again);
+    return p;
+}
+
+// Waits for the handler's counter, storing the same byte into an I/O
+// register on every iteration (as a watchdog is kept at bay).
+Program waits_storing_into_the_io_page() {
+    Program p;
+    p << ei(0);
+    uint32_t again = p.here();
+    p << ld(A, abs16(frame_count));
+    uint32_t wait = p.here();
+    p << st_imm8(abs8(0x6F), 0x4E) << cp(abs16(frame_count), A) << jr_to(p, Cond::Z, wait);
+    p << inc(1, B) << jr_to(p, Cond::T, again);
     return p;
 }
 
@@ -331,6 +371,10 @@ TEST_F(IdleLoopTest, PlainPassesShowWhatWatchedPassesShow) {
         // Its passes end on the jump after the copy, on line 0 and on line 50.
         {"a copy from the gap that ends its passes on the bound", copies_from_the_gap_for_a_frame, 1, false},
         {"the same with the ends off line 0", copies_from_the_gap_for_a_frame, 1, false, 11, 50},
+        {"a store into the cleared byte loaded by the next instruction", stores_into_the_cleared_byte, 1, false},
+        {"a word store into the cleared byte", stores_a_word_into_the_cleared_byte, 1, false},
+        {"a BIOS copy into the cleared byte", copies_into_the_cleared_byte_through_the_bios, 1, false},
+        {"a wait that stores the same byte into the I/O page", waits_storing_into_the_io_page, 1, true},
         {"loads and stores through stepped registers", steps_through_memory, 1, false},
         {"a stepped form without a register", stops_on_a_stepped_form_without_a_register, 1, true},
         {"a BIOS copy of line 151 into the raster register", copies_line_151_through_the_bios, 1, false},

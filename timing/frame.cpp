@@ -205,8 +205,10 @@ static PassEnd run_pass() {
                         done = true;
                     } else {
                         // The repetitions the watch moves the clock over
-                        // leave the raster short of line 0 and line 151.
-                        idle_look_tick = tick_counter + look_for_idle_loop(idle, bound - elapsed);
+                        // leave the raster short of line 0 and line 151. The
+                        // next look counts from the clock after them.
+                        uint32_t ticks = look_for_idle_loop(idle, pc, bound - elapsed);
+                        idle_look_tick = tick_counter + ticks;
                     }
                 }
                 if (look_again)

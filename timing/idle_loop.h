@@ -61,10 +61,11 @@ uint32_t start_watch(IdleLoopWatch& watch);
 //
 // Most looks find PC away from the watched instruction with further ends
 // left to look at, and only count down; that part is inline in the frame
-// loop, and the rest of the watch (idle_loop.cpp) is a call.
+// loop, which passes PC (cpu.pc) from the register it keeps it in, and the
+// rest of the watch (idle_loop.cpp) is a call.
 uint32_t look_further_for_idle_loop(IdleLoopWatch& watch, uint32_t ticks_left);
-inline uint32_t look_for_idle_loop(IdleLoopWatch& watch, uint32_t ticks_left) {
-    if (cpu.pc != watch.pc && watch.looks_left > 1) {
+inline uint32_t look_for_idle_loop(IdleLoopWatch& watch, uint32_t pc, uint32_t ticks_left) {
+    if (pc != watch.pc && watch.looks_left > 1) {
         --watch.looks_left;
         return 1;
     }

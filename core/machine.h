@@ -36,9 +36,9 @@ extern uint8_t* cart_rom;
 extern uint8_t* bios_rom;
 
 // Last bus fault or not-emulated report of the current instruction; empty
-// after an instruction that wrote none. A stepped instruction
-// (execute_instruction, the watched pass of the frame loop) empties it at
-// its start. The plain pass, which stops for nobody between two
+// after an instruction that wrote none. An instruction run on its own
+// (execute_instruction, or in the watched pass of the frame loop) empties
+// it at its start. The plain pass, which stops for nobody between two
 // instructions, empties it instead at the first instruction end after a
 // write that has no write of its own; every write goes through
 // write_status_text, which sets status_text_written and has the frame loop

@@ -41,9 +41,9 @@ extern const std::array<FirstByteHandler, 256> first_byte_handlers;
 // The (-R) and (R+) forms, C4/C5, D4/D5, E4/E5 and F4/F5, are the only
 // ones that use decode.predec_step and decode.postinc_step. Each sets both
 // (the other form's to 0, and both to 0 when its code byte names no
-// register), and every other instruction leaves both at 0: a stepped
-// instruction (execute_instruction, the watched pass) clears them at its
-// start. The plain pass of the frame loop, after which they are saved with
+// register), and every other instruction leaves both at 0: an instruction
+// run on its own (execute_instruction, or in the watched pass) clears them
+// at its start. The plain pass of the frame loop, after which they are saved with
 // a snapshot but which reads them nowhere else, clears them at its end
 // instead, when its last instruction has none of these forms.
 constexpr bool sets_steps(uint8_t first_byte) { return (first_byte & 0xCE) == 0xC4; }

@@ -80,9 +80,9 @@ bool frame_look_asked = false;
 // raster on the same line, the 0x00BC byte still 0 and no status text
 // written, and so has no work either.
 //
-// The status text: a stepped instruction empties it at its start, and so
-// after each instruction end it holds that instruction's report, if it
-// wrote one, or nothing. The plain pass empties it at the first end it
+// The status text: an instruction run on its own empties it at its start,
+// and so after each instruction end it holds that instruction's report, if
+// it wrote one, or nothing. The plain pass empties it at the first end it
 // looks at that follows no write of one (any later end until the next
 // write finds it empty already); nothing reads it inside the pass.
 //

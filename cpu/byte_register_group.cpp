@@ -48,6 +48,17 @@ static uint8_t step_count(uint8_t op) { return (op & 7) == 0 ? 8 : op & 7; }
 // registers that a call may change instead of saving others at its entry.
 static uint8_t& reg() { return *decode.reg8_ref; }
 
+// E8-EF: RLC, RRC, RL, RR, SLA, SRA, SLL, SRL #,r by a count byte; F8-FF
+// the same by the low four bits of A. The operation byte comes from the
+// row, so that each kind and count is compiled on its own with no jump on
+// the kind; inline, as with the kind known no value outlives the fetch of
+// the count.
+template <uint8_t op>
+static void shift_register() {
+    unsigned count = op < 0xF8 ? next8() : reg_a() & 0x0F;
+    reg() = alu_shift(static_cast<ShiftKind>(op & 7), reg(), shift_steps(count));
+}
+
 // The rows below hold values across fetches or calls; out of line, they
 // keep the executor free of saved registers.
 
@@ -72,16 +83,6 @@ static uint8_t& reg() { return *decode.reg8_ref; }
     uint8_t f = flags();
     reg() = decimal_adjust(reg(), f);
     set_flags(f);
-}
-
-// E8-EF: RLC, RRC, RL, RR, SLA, SRA, SLL, SRL #,r by a count byte; F8-FF
-// the same by the low four bits of A. The operation byte comes from the
-// row, so that each kind and count is compiled on its own with no jump on
-// the kind.
-template <uint8_t op>
-[[gnu::noinline]] static void shift_register() {
-    unsigned count = op < 0xF8 ? next8() : reg_a() & 0x0F;
-    reg() = alu_shift(static_cast<ShiftKind>(op & 7), reg(), shift_steps(count));
 }
 
 // The register R of the operation byte's low three bits, current bank,

@@ -21,10 +21,10 @@ static void set_high_half(uint16_t v) { store16(reinterpret_cast<uint8_t*>(decod
 // E8-EF: RLC, RRC, RL, RR, SLA, SRA, SLL, SRL #,r by a count byte (a count
 // of 0 moves 16 places here too); F8-FF the same by the low four bits of A.
 // The operation byte comes from the row, so that each kind and count is
-// compiled on its own with no jump on the kind. Out of line, as sixteen
-// rows' worth of shifts would crowd the executor.
+// compiled on its own with no jump on the kind; inline, as with the kind
+// known no value outlives the fetch of the count.
 template <uint8_t op>
-[[gnu::noinline]] static void shift_register() {
+static void shift_register() {
     unsigned count = op < 0xF8 ? next8() : reg_a() & 0x0F;
     reg() = alu_shift(static_cast<ShiftKind>(op & 7), reg(), shift_steps(count));
 }

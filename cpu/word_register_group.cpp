@@ -73,6 +73,17 @@ static uint16_t modulo_decrement(uint16_t r, uint16_t w, uint16_t step) {
 static uint16_t reg() { return load16(decode.reg16_ref); }
 static void set_reg(uint16_t v) { store16(decode.reg16_ref, v); }
 
+// E8-EF: RLC, RRC, RL, RR, SLA, SRA, SLL, SRL #,r by a count byte; F8-FF
+// the same by the low four bits of A. The operation byte comes from the
+// row, so that each kind and count is compiled on its own with no jump on
+// the kind; inline, as with the kind known no value outlives the fetch of
+// the count.
+template <uint8_t op>
+static void shift_register() {
+    unsigned count = op < 0xF8 ? next8() : reg_a() & 0x0F;
+    set_reg(alu_shift(static_cast<ShiftKind>(op & 7), reg(), shift_steps(count)));
+}
+
 // The rows below hold values across fetches or calls; out of line, they
 // keep the executor free of saved registers.
 
@@ -86,16 +97,6 @@ static void set_reg(uint16_t v) { store16(decode.reg16_ref, v); }
     case 0x0A: rr = alu_div(rr, n); break;
     default: rr = alu_divs(rr, n); break;
     }
-}
-
-// E8-EF: RLC, RRC, RL, RR, SLA, SRA, SLL, SRL #,r by a count byte; F8-FF
-// the same by the low four bits of A. The operation byte comes from the
-// row, so that each kind and count is compiled on its own with no jump on
-// the kind.
-template <uint8_t op>
-[[gnu::noinline]] static void shift_register() {
-    unsigned count = op < 0xF8 ? next8() : reg_a() & 0x0F;
-    set_reg(alu_shift(static_cast<ShiftKind>(op & 7), reg(), shift_steps(count)));
 }
 
 // CF: CP r,#. Out of line: it stores nothing after its fetch, so that,

@@ -1,6 +1,7 @@
 // The three memory arrays and the bus's page table with the design
 // profile's handlers of the pages that are not plain memory.
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -32,10 +33,22 @@ void write_status_text(const char* format, ...) {
 // writing zeros: a page is then only backed by memory once something writes
 // it. A cartridge image fills a few of the 1,024 pages of the cartridge
 // space, and the rest never cost the process a page fault or resident
-// memory.
+// memory. Each mapping lies between two pages that cannot be accessed, so
+// that a read or write past either end of an array faults at once instead
+// of reaching other data (the address sanitizer checks the bounds of heap
+// blocks, not of mappings).
+static size_t guard_size() { return static_cast<size_t>(sysconf(_SC_PAGESIZE)); }
+
 static uint8_t* map_zero_pages(size_t size) {
-    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
+    size_t guard = guard_size();
+    void* p = mmap(nullptr, size + 2 * guard, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return nullptr;
+    uint8_t* pages = static_cast<uint8_t*>(p) + guard;
+    if (mprotect(pages, size, PROT_READ | PROT_WRITE) != 0) {
+        munmap(p, size + 2 * guard);
+        return nullptr;
+    }
+    return pages;
 }
 
 // A private anonymous page that is handed back reads as zeros at its next
@@ -45,7 +58,7 @@ static void zero_pages(uint8_t* pages, size_t size) {
 }
 
 static void unmap_pages(uint8_t*& pages, size_t size) {
-    if (pages) munmap(pages, size);
+    if (pages) munmap(pages - guard_size(), size + 2 * guard_size());
     pages = nullptr;
 }
 

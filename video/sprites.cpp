@@ -63,6 +63,8 @@ void draw_sprite(unsigned tile, uint8_t attributes, unsigned x, unsigned y, uint
         if (screen_row < rows.first || screen_row >= rows.end) continue;
         unsigned tile_row = (attributes & vertical_flip_bit) ? 7 - j : j;
         uint16_t bits = load16(low_memory + tile_address + 2 * tile_row);
+        // A row whose eight pixels are all transparent writes nothing.
+        if (bits == 0) continue;
         uint64_t values = tile_row_pixels(bits);
         if (attributes & horizontal_flip_bit) values = __builtin_bswap64(values);
         Pixels colour;

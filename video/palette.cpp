@@ -123,6 +123,22 @@ static bool same_codes(const uint8_t* kept, const uint8_t* row) {
     return lanes_zero(differ);
 }
 
+// Whether the 16 columns from x on are the codes kept for them.
+static bool same_lanes(const uint8_t* kept, const uint8_t* row, unsigned x) {
+    return lanes_zero(load_lanes(kept + x) ^ load_lanes(row + x));
+}
+
+// Columns [from, to) of a row through the pixel table into its pixels
+// `out`: 4-byte stores that the next column's store overlaps, and the last
+// column's three bytes alone, so that no byte outside the columns' pixels
+// is written.
+static void convert_columns(const uint32_t* pixel_of, const uint8_t* row, uint8_t* out, unsigned from,
+                            unsigned to) {
+    unsigned last = to - 1;
+    for (unsigned x = from; x < last; ++x) std::memcpy(out + 3 * x, &pixel_of[row[x]], 4);
+    std::memcpy(out + 3 * last, &pixel_of[row[last]], 3);
+}
+
 bool alloc_rgb_frame() {
     converted.valid = false;
     rgb_frame = new (std::nothrow) uint8_t[rgb_frame_size]();
@@ -131,10 +147,10 @@ bool alloc_rgb_frame() {
 
 // The picture through a table of whole pixels: each entry is the blue,
 // green and red bytes of one code in the order of rgb_frame plus a fourth
-// byte, so a pixel is one 4-byte store that the next pixel's store
-// overlaps. The last pixel of a row gets its three bytes alone, so that a
-// row touches no byte of the next. Rows that are the same as at the last
-// conversion are left as they are.
+// byte (convert_columns). Rows that are the same as at the last conversion
+// are left as they are; of a row that changed with the same table only the
+// columns from the first to the last group of 16 that changed are
+// converted, since the others hold the pixels of their kept codes already.
 void convert_frame() {
     if (profile_hooks.run_frame) return;   // the profile converts each line as it draws it
     convert_whole_frame();
@@ -155,12 +171,16 @@ void convert_whole_frame() {
     const uint32_t* pixel_of = converted.pixel_of;
     for (unsigned y = 0; y < screen_height; ++y) {
         const uint8_t* row = screen_row(y);
-        if (same_table && same_codes(converted.rows[y], row)) continue;
-        std::memcpy(converted.rows[y], row, screen_width);
-        uint8_t* out = rgb_frame + 3 * screen_width * y;
-        constexpr unsigned last = screen_width - 1;
-        for (unsigned x = 0; x < last; ++x, out += 3) std::memcpy(out, &pixel_of[row[x]], 4);
-        std::memcpy(out, &pixel_of[row[last]], 3);
+        uint8_t* kept = converted.rows[y];
+        unsigned from = 0, to = screen_width;
+        if (same_table) {
+            if (same_codes(kept, row)) continue;
+            // Some group differs, so both scans stop at one.
+            while (same_lanes(kept, row, from)) from += lane_count;
+            while (same_lanes(kept, row, to - lane_count)) to -= lane_count;
+        }
+        std::memcpy(kept + from, row + from, to - from);
+        convert_columns(pixel_of, row, rgb_frame + 3 * screen_width * y, from, to);
     }
 }
 

@@ -193,6 +193,10 @@ TEST_F(PaletteTest, ConversionAfterPartialChangesMatchesEveryCode) {
         {"last pixel of a row above an unchanged row", 159, 10, 7},
         {"first pixel of a row below an unchanged row", 0, 21, 9},
         {"last pixel of the picture", 159, 151, 11},
+        {"last pixel of a group of 16 inside a row", 47, 30, 13},
+        {"first pixel of a group of 16 inside a row", 48, 40, 5},
+        {"a group of 16 near the left end", 20, 50, 6},
+        {"and one near the right end of the same row", 130, 50, 8},
     };
     for (const Case& c : cases) line_screen[c.y * line_pitch + c.x] = c.code;
     convert_frame();

@@ -9,6 +9,7 @@
 #include "cpu/alu.h"
 #include "cpu/cpu.h"
 #include "cpu/flags.h"
+#include "cpu/register_form.h"
 
 // Bit n of a byte; bit numbers 8 and above name no bit: they read as 0 and
 // writes to them change nothing.
@@ -52,9 +53,10 @@ static uint8_t& reg() { return *decode.reg8_ref; }
 // the same by the low four bits of A. The operation byte comes from the
 // row, so that each kind and count is compiled on its own with no jump on
 // the kind; inline, as with the kind known no value outlives the fetch of
-// the count.
+// the count. Forced, as the rows are compiled twice and the copies would
+// otherwise call them.
 template <uint8_t op>
-static void shift_register() {
+[[gnu::always_inline]] static inline void shift_register() {
     unsigned count = op < 0xF8 ? next8() : reg_a() & 0x0F;
     reg() = alu_shift(static_cast<ShiftKind>(op & 7), reg(), shift_steps(count));
 }
@@ -89,7 +91,8 @@ static void shift_register() {
 // looked up only by the rows that name it.
 static uint8_t& field(uint8_t op) { return *maps.r8_map[op & 7]; }
 
-uint32_t execute_byte_register_group(size_t op) {
+// The rows, inlined into the executor and into the register form's entry.
+[[gnu::always_inline]] static inline uint32_t execute_rows(size_t op) {
     decode.op_byte = op;
     switch (op) {
     // 03: LD r,#
@@ -262,4 +265,11 @@ uint32_t execute_byte_register_group(size_t op) {
     default: __builtin_unreachable();
     }
     return cpu.pc;
+}
+
+uint32_t execute_byte_register_group(size_t op) { return execute_rows(op); }
+
+uint32_t execute_byte_register_form(uint32_t pc, size_t first_byte) {
+    decode.reg8_ref = maps.r8_map[first_byte & 7];
+    return enter_register_form<execute_rows, execute_byte_register_group>(pc);
 }

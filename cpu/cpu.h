@@ -114,6 +114,11 @@ uint32_t execute_first_byte_instruction(uint32_t pc, size_t first_byte);
 uint32_t execute_byte_register_group(size_t op);
 uint32_t execute_word_register_group(size_t op);
 uint32_t execute_long_register_group(size_t op);
+// The register forms C8-CF, D8-DF, E8-EF, each run by its group
+// (cpu/register_form.h).
+uint32_t execute_byte_register_form(uint32_t pc, size_t first_byte);
+uint32_t execute_word_register_form(uint32_t pc, size_t first_byte);
+uint32_t execute_long_register_form(uint32_t pc, size_t first_byte);
 uint32_t execute_byte_source_memory_group(uint32_t address, size_t op);
 uint32_t execute_word_source_memory_group(uint32_t address, size_t op);
 uint32_t execute_long_source_memory_group(uint32_t address, size_t op);

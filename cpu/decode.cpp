@@ -313,16 +313,6 @@ template <uint32_t (*executor)(size_t), RegisterSize size>
     return executor(operation_byte(cpu.pc));
 }
 
-// C8-CF, D8-DF, E8-EF: the register of the current bank in the low three
-// bits of the first byte, of the group's size.
-template <uint32_t (*executor)(size_t), RegisterSize size>
-[[gnu::noinline]] static uint32_t register_form(uint32_t pc, size_t fb) {
-    if constexpr (size == RegisterSize::byte) decode.reg8_ref = maps.r8_map[fb & 7];
-    else if constexpr (size == RegisterSize::word) decode.reg16_ref = reinterpret_cast<uint8_t*>(maps.r32_map[fb & 7]);
-    else decode.reg32_ref = maps.r32_map[fb & 7];
-    return executor(operation_byte(pc));
-}
-
 // SWI 0 and SWI 2-7 are ignored.
 static uint32_t ignored_first_byte(uint32_t pc, size_t) { return cpu.pc = pc + 1; }
 
@@ -359,9 +349,9 @@ constexpr std::array<FirstByteHandler, 256> first_byte_handlers = [] {
         t[0xB0 + r] = memory_form<execute_destination_memory_group, Addressing::plain>;
         t[0xB8 + r] = memory_form<execute_destination_memory_group, Addressing::displaced>;
         // C8-CF, D8-DF, E8-EF: byte, word and long register
-        t[0xC8 + r] = register_form<execute_byte_register_group, RegisterSize::byte>;
-        t[0xD8 + r] = register_form<execute_word_register_group, RegisterSize::word>;
-        t[0xE8 + r] = register_form<execute_long_register_group, RegisterSize::long_size>;
+        t[0xC8 + r] = execute_byte_register_form;
+        t[0xD8 + r] = execute_word_register_form;
+        t[0xE8 + r] = execute_long_register_form;
     }
 
     // C0-C5, D0-D5, E0-E5, F0-F5: byte, word and long source memory and

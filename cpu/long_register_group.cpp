@@ -7,6 +7,7 @@
 #include "cpu/alu.h"
 #include "cpu/cpu.h"
 #include "cpu/flags.h"
+#include "cpu/register_form.h"
 
 // INC #3 and DEC #3: a field of 0 means 8 steps.
 static uint32_t step_count(uint8_t op) { return (op & 7) == 0 ? 8 : op & 7; }
@@ -22,9 +23,10 @@ static void set_high_half(uint16_t v) { store16(reinterpret_cast<uint8_t*>(decod
 // of 0 moves 16 places here too); F8-FF the same by the low four bits of A.
 // The operation byte comes from the row, so that each kind and count is
 // compiled on its own with no jump on the kind; inline, as with the kind
-// known no value outlives the fetch of the count.
+// known no value outlives the fetch of the count. Forced, as the rows are
+// compiled twice and the copies would otherwise call them.
 template <uint8_t op>
-static void shift_register() {
+[[gnu::always_inline]] static inline void shift_register() {
     unsigned count = op < 0xF8 ? next8() : reg_a() & 0x0F;
     reg() = alu_shift(static_cast<ShiftKind>(op & 7), reg(), shift_steps(count));
 }
@@ -33,7 +35,8 @@ static void shift_register() {
 // XWA-XHL), looked up only by the rows that name it.
 static uint32_t& field(uint8_t op) { return *maps.r32_map[op & 7]; }
 
-uint32_t execute_long_register_group(size_t op) {
+// The rows, inlined into the executor and into the register form's entry.
+[[gnu::always_inline]] static inline uint32_t execute_rows(size_t op) {
     decode.op_byte = op;
     switch (op) {
     // 03: LD r,#
@@ -163,4 +166,11 @@ uint32_t execute_long_register_group(size_t op) {
     default: __builtin_unreachable();
     }
     return cpu.pc;
+}
+
+uint32_t execute_long_register_group(size_t op) { return execute_rows(op); }
+
+uint32_t execute_long_register_form(uint32_t pc, size_t first_byte) {
+    decode.reg32_ref = maps.r32_map[first_byte & 7];
+    return enter_register_form<execute_rows, execute_long_register_group>(pc);
 }

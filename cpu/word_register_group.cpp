@@ -11,6 +11,7 @@
 #include "cpu/alu.h"
 #include "cpu/cpu.h"
 #include "cpu/flags.h"
+#include "cpu/register_form.h"
 
 // The word register R of the operation byte is the low half of a 32-bit
 // register (low_half, set_low_half); word results leave the upper half alone.
@@ -77,9 +78,10 @@ static void set_reg(uint16_t v) { store16(decode.reg16_ref, v); }
 // the same by the low four bits of A. The operation byte comes from the
 // row, so that each kind and count is compiled on its own with no jump on
 // the kind; inline, as with the kind known no value outlives the fetch of
-// the count.
+// the count. Forced, as the rows are compiled twice and the copies would
+// otherwise call them.
 template <uint8_t op>
-static void shift_register() {
+[[gnu::always_inline]] static inline void shift_register() {
     unsigned count = op < 0xF8 ? next8() : reg_a() & 0x0F;
     set_reg(alu_shift(static_cast<ShiftKind>(op & 7), reg(), shift_steps(count)));
 }
@@ -109,7 +111,8 @@ static void shift_register() {
 // for XWA-XHL), looked up only by the rows that name it.
 static uint32_t& field(uint8_t op) { return *maps.r32_map[op & 7]; }
 
-uint32_t execute_word_register_group(size_t op) {
+// The rows, inlined into the executor and into the register form's entry.
+[[gnu::always_inline]] static inline uint32_t execute_rows(size_t op) {
     decode.op_byte = op;
     switch (op) {
     // 03: LD r,#
@@ -295,4 +298,11 @@ uint32_t execute_word_register_group(size_t op) {
     default: __builtin_unreachable();
     }
     return cpu.pc;
+}
+
+uint32_t execute_word_register_group(size_t op) { return execute_rows(op); }
+
+uint32_t execute_word_register_form(uint32_t pc, size_t first_byte) {
+    decode.reg16_ref = reinterpret_cast<uint8_t*>(maps.r32_map[first_byte & 7]);
+    return enter_register_form<execute_rows, execute_word_register_group>(pc);
 }

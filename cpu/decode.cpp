@@ -31,11 +31,13 @@ void report_not_emulated_op() {
 
 // Register codes 0x40-0xCF name no register: each lookup below returns null
 // for them, and the instruction is reported with PC on the offending byte.
-static uint32_t* long_register(uint8_t code) { return maps.long_map[code >> 2]; }
+// The code comes as a full-width word (0-FF), so that its shift needs no
+// widening after it.
+static uint32_t* long_register(unsigned code) { return maps.long_map[code >> 2]; }
 
 // The signed byte or word register that (r32+r8) and (r32+r16) add to the
 // base, sign-extended; false when the code names no register.
-static bool signed_index(uint8_t code, bool word, int32_t& value) {
+static bool signed_index(unsigned code, bool word, int32_t& value) {
     if (word) {
         uint8_t* r = maps.word_map[code >> 1];
         if (!r) return false;
@@ -74,18 +76,9 @@ struct PageBytes {
 template <class Bytes>
 static bool decode_register_indirect(Bytes& in) {
     uint8_t m = in.byte();
-    switch (m & 3) {
-    case 0:
-    case 1: {
-        uint32_t* base = long_register(m);
-        if (!base) return false;
-        decode.effective_address = *base;
-        if (m & 1) decode.effective_address += static_cast<uint32_t>(int32_t(static_cast<int16_t>(in.word())));
-        return true;
-    }
-    case 2:
-        return false;
-    default: {
+    // Low bits 3 first: (r32+r8) and (r32+r16), the forms met most, with
+    // one test of the mode.
+    if ((m & 3) == 3) [[likely]] {
         // 13 has low bits 3: only here is it looked for.
         if (m == 0x13 && decode.first_byte == 0xF3) {
             int16_t d = static_cast<int16_t>(in.word());
@@ -99,7 +92,13 @@ static bool decode_register_indirect(Bytes& in) {
         decode.effective_address = *base + static_cast<uint32_t>(index);
         return true;
     }
-    }
+    // Low bits 2 name no mode; 0 and 1 are (r32) and (r32+d16).
+    if (m & 2) return false;
+    uint32_t* base = long_register(m);
+    if (!base) return false;
+    decode.effective_address = *base;
+    if (m & 1) decode.effective_address += static_cast<uint32_t>(int32_t(static_cast<int16_t>(in.word())));
+    return true;
 }
 
 // (-R) and (R+): the register named by the code byte m, stepped by 1, 2, 4

@@ -162,10 +162,14 @@ T alu_shift(ShiftKind kind, T v, unsigned steps) {
         break;
     }
     case ShiftKind::sla:
-    case ShiftKind::sll:
-        r = (x << moved) & ones;
-        c = moved <= bits && ((x >> (bits - moved)) & 1) != 0;
+    case ShiftKind::sll: {
+        // The last bit moved out lands on bit `bits`: bit 0 of v after
+        // `bits` places, and a 0 shifted in after bits + 1.
+        uint64_t wide = x << moved;
+        r = wide & ones;
+        c = ((wide >> bits) & 1) != 0;
         break;
+    }
     case ShiftKind::sra: {
         // v sign-extended to 64 bits (C++20 shifts a negative value arithmetically)
         int64_t extended = (x >> (bits - 1)) != 0 ? static_cast<int64_t>(x | (~uint64_t(0) << bits)) : static_cast<int64_t>(x);

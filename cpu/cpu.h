@@ -97,6 +97,9 @@ void report_not_emulated_op();
 
 // Runs the first-byte instruction in decode.first_byte (PC on that byte).
 uint32_t execute_first_byte_instruction(uint32_t pc, size_t first_byte);
+// 61-6F: JR cc,d and 71-7F: JRL cc,dd, entered from the table directly.
+uint32_t execute_jump_relative(uint32_t pc, size_t first_byte);
+uint32_t execute_jump_relative_long(uint32_t pc, size_t first_byte);
 
 // Group executors, entered with the operation byte `op`, which the form has
 // read, and PC past it. The byte comes as a full-width word (0-FF), as the

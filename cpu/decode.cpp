@@ -325,8 +325,11 @@ static uint32_t not_emulated_first_byte(uint32_t, size_t) {
 // byte, with no further test of the byte.
 constexpr std::array<FirstByteHandler, 256> first_byte_handlers = [] {
     std::array<FirstByteHandler, 256> t{};
-    // 02-1E, 20-4F, 58-5F, 61-6F, 71-7F, F9: first-byte instructions
+    // 02-1E, 20-4F, 58-5F, F9: first-byte instructions
     t.fill(execute_first_byte_instruction);
+    // 61-6F, 71-7F: JR cc,d and JRL cc,dd
+    for (unsigned b = 0x61; b <= 0x6F; ++b) t[b] = execute_jump_relative;
+    for (unsigned b = 0x71; b <= 0x7F; ++b) t[b] = execute_jump_relative_long;
 
     for (unsigned b : {0x00, 0xF8, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE, 0xFF}) t[b] = ignored_first_byte;
     // No meaning here: HALT, EX F,F', JR F, JRL F and the unused bytes.

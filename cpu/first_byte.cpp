@@ -260,21 +260,6 @@ uint32_t execute_first_byte_instruction(uint32_t pc, size_t byte) {
         break;
     }
 
-    // 61-6F: JR cc,d
-    case 0x61: case 0x62: case 0x63: case 0x64: case 0x65: case 0x66: case 0x67: case 0x68:
-    case 0x69: case 0x6A: case 0x6B: case 0x6C: case 0x6D: case 0x6E: case 0x6F: {
-        uint32_t d = sign_extend8(static_cast<uint8_t>(code_after<1>(pc, byte)));
-        jump_relative(byte, pc + 2, d);
-        break;
-    }
-    // 71-7F: JRL cc,dd
-    case 0x71: case 0x72: case 0x73: case 0x74: case 0x75: case 0x76: case 0x77: case 0x78:
-    case 0x79: case 0x7A: case 0x7B: case 0x7C: case 0x7D: case 0x7E: case 0x7F: {
-        uint32_t dd = sign_extend16(static_cast<uint16_t>(code_after<2>(pc, byte)));
-        jump_relative(byte, pc + 3, dd);
-        break;
-    }
-
     // F9: SWI 1. The service number in RW3 (bank 3 whatever the current
     // bank) becomes the BIOS selector, four times the vector number.
     case 0xF9: {
@@ -285,10 +270,15 @@ uint32_t execute_first_byte_instruction(uint32_t pc, size_t byte) {
     }
 
     // The dispatcher sends none of these here (00, F8, FA-FF are ignored,
-    // the others are forms or have no meaning); they are reported, as for
-    // a first byte that is not emulated.
+    // 61-6F and 71-7F have their own entries below, the others are forms or
+    // have no meaning); they are reported, as for a first byte that is not
+    // emulated.
     case 0x00: case 0x01: case 0x04: case 0x05: case 0x16: case 0x1F: case 0x50: case 0x51:
     case 0x52: case 0x53: case 0x54: case 0x55: case 0x56: case 0x57: case 0x60: case 0x70:
+    case 0x61: case 0x62: case 0x63: case 0x64: case 0x65: case 0x66: case 0x67: case 0x68:
+    case 0x69: case 0x6A: case 0x6B: case 0x6C: case 0x6D: case 0x6E: case 0x6F:
+    case 0x71: case 0x72: case 0x73: case 0x74: case 0x75: case 0x76: case 0x77: case 0x78:
+    case 0x79: case 0x7A: case 0x7B: case 0x7C: case 0x7D: case 0x7E: case 0x7F:
     case 0x80: case 0x81: case 0x82: case 0x83: case 0x84: case 0x85: case 0x86: case 0x87:
     case 0x88: case 0x89: case 0x8A: case 0x8B: case 0x8C: case 0x8D: case 0x8E: case 0x8F:
     case 0x90: case 0x91: case 0x92: case 0x93: case 0x94: case 0x95: case 0x96: case 0x97:
@@ -314,3 +304,37 @@ uint32_t execute_first_byte_instruction(uint32_t pc, size_t byte) {
     }
     return cpu.pc;
 }
+
+// 61-6F: JR cc,d and 71-7F: JRL cc,dd, entered from the first-byte table
+// on their own rather than through the switch.
+namespace {
+
+// The jump after the `size` bytes of the displacement, `bytes`, low first.
+template <unsigned size>
+[[gnu::always_inline]] inline uint32_t land_relative(uint32_t pc, size_t byte, uint32_t bytes) {
+    uint32_t d = size == 1 ? sign_extend8(static_cast<uint8_t>(bytes)) : sign_extend16(static_cast<uint16_t>(bytes));
+    jump_relative(byte, pc + 1 + size, d);
+    return cpu.pc;
+}
+
+// The bytes read outside the code page (or across its end), a call.
+template <unsigned size>
+[[gnu::noinline, gnu::cold]] uint32_t jump_relative_elsewhere(uint32_t pc, size_t byte) {
+    return land_relative<size>(pc, byte, read_code<size>(pc + 1));
+}
+
+// Through the code page (tested as code_after tests it) the instruction
+// makes no call, and the way elsewhere is a jump into the one that does:
+// the way through the page keeps no stack frame.
+template <unsigned size>
+uint32_t jump_relative_instruction(uint32_t pc, size_t byte) {
+    if (code_page_offset(pc + 1) <= bus_page_size - size) [[likely]]
+        return land_relative<size>(pc, byte, read_code<size>(pc + 1));
+    return jump_relative_elsewhere<size>(pc, byte);
+}
+
+}  // namespace
+
+uint32_t execute_jump_relative(uint32_t pc, size_t byte) { return jump_relative_instruction<1>(pc, byte); }
+
+uint32_t execute_jump_relative_long(uint32_t pc, size_t byte) { return jump_relative_instruction<2>(pc, byte); }

@@ -24,7 +24,7 @@ static void watch_from_here(IdleLoopWatch& watch) {
 
 uint32_t start_watch(IdleLoopWatch& watch) {
     watch.pc = no_watched_pc;
-    watch.looks_left = 0;
+    watch.looks_left = 1;
     return idle_rest_ticks;
 }
 
@@ -100,10 +100,11 @@ uint32_t look_further_for_idle_loop(IdleLoopWatch& watch, uint32_t ticks_left) {
         uint32_t before = tick_counter;
         if (revisit(watch, ticks_left)) watch.looks_left = idle_look_ends;
         ticks_left -= tick_counter - before;
+        --watch.looks_left;
     }
-    if (watch.pc == no_watched_pc || --watch.looks_left == 0) {
+    if (watch.pc == no_watched_pc || watch.looks_left == 0) {
         watch.pc = no_watched_pc;
-        watch.looks_left = 0;
+        watch.looks_left = 1;
         return std::min(idle_rest_ticks, ticks_left);
     }
     return 1;

@@ -24,7 +24,7 @@ struct IdleLoopWatch {
     BusCounts counts;      // bus_counts then
     bool registers_kept;   // registers holds the registers of that moment
     CpuState registers;
-    uint32_t looks_left;   // instruction ends the watch still looks at; 0 at rest
+    uint32_t looks_left;   // instruction ends the watch still looks at, this one too; 1 at rest
 };
 
 // The frame loop's plain pass runs its instructions without looking at
@@ -62,12 +62,11 @@ uint32_t start_watch(IdleLoopWatch& watch);
 // Most looks find PC away from the watched instruction with further ends
 // left to look at, and only count down; that part is inline in the frame
 // loop, which passes PC (cpu.pc) from the register it keeps it in, and the
-// rest of the watch (idle_loop.cpp) is a call.
+// rest of the watch (idle_loop.cpp) is a call. A look away from the watched
+// instruction counts itself before the call, one at it is counted by the
+// call: the count of a watch at rest runs out at its first look.
 uint32_t look_further_for_idle_loop(IdleLoopWatch& watch, uint32_t ticks_left);
 inline uint32_t look_for_idle_loop(IdleLoopWatch& watch, uint32_t pc, uint32_t ticks_left) {
-    if (pc != watch.pc && watch.looks_left > 1) {
-        --watch.looks_left;
-        return 1;
-    }
+    if (pc != watch.pc && --watch.looks_left != 0) return 1;
     return look_further_for_idle_loop(watch, ticks_left);
 }

@@ -88,6 +88,22 @@ Program waits_through_the_stack() {
     return p;
 }
 
+// Waits for the handler's counter in an iteration of `length` instructions
+// (NOPs before the CP (n),A / JR Z): the watch, which looks at 16 ends
+// after the one it starts from, sees a whole iteration of 16 and none of 17.
+template <int length>
+Program waits_in_an_iteration_of() {
+    Program p;
+    p << ei(0);
+    uint32_t again = p.here();
+    p << ld(A, abs16(frame_count));
+    uint32_t wait = p.here();
+    for (int i = 0; i < length - 2; ++i) p << nop();
+    p << cp(abs16(frame_count), A) << jr_to(p, Cond::Z, wait);
+    p << inc(1, B) << jr_to(p, Cond::T, again);
+    return p;
+}
+
 // Waits for the raster to reach line 100, then to leave it.
 Program waits_for_a_line() {
     Program p;
@@ -349,6 +365,8 @@ TEST_F(IdleLoopTest, PlainPassesShowWhatWatchedPassesShow) {
         {"a wait for the handler's counter", waits_for_the_handler, 1, true},
         {"the same over two frames a pass", waits_for_the_handler, 6, true},
         {"a wait of a dozen instructions through the stack", waits_through_the_stack, 1, true},
+        {"a wait of sixteen instructions", waits_in_an_iteration_of<16>, 1, true},
+        {"a wait of seventeen instructions", waits_in_an_iteration_of<17>, 1, false},
         {"a wait for a raster line", waits_for_a_line, 1, true},
         {"a wait for the sound counter", waits_for_the_sound_counter, 1, true},
         {"a raster held back until the tick bound", holds_the_raster_back, 1, true},

@@ -367,6 +367,9 @@ TEST_F(IdleLoopTest, PlainPassesShowWhatWatchedPassesShow) {
         {"a wait of a dozen instructions through the stack", waits_through_the_stack, 1, true},
         {"a wait of sixteen instructions", waits_in_an_iteration_of<16>, 1, true},
         {"a wait of seventeen instructions", waits_in_an_iteration_of<17>, 1, false},
+        // Iterations of a line's length from a line's start: the moves end
+        // on the tick of a line advance, the first after one line.
+        {"a wait of sixteen instructions from a line's start", waits_in_an_iteration_of<16>, 1, true, 16, 140},
         {"a wait for a raster line", waits_for_a_line, 1, true},
         {"a wait for the sound counter", waits_for_the_sound_counter, 1, true},
         {"a raster held back until the tick bound", holds_the_raster_back, 1, true},

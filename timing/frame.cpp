@@ -156,6 +156,21 @@ static PassEnd run_pass() {
         }
         return line;
     };
+    // The look of the plain pass's idle-loop watch, which also ends the
+    // pass on its bound.
+    auto watch_look = [&] {
+        uint32_t elapsed = tick_counter - start_tick;
+        if (elapsed >= bound) {
+            end = PassEnd::tick_bound;
+            done = true;
+        } else {
+            // The repetitions the watch moves the clock over leave the
+            // raster short of line 0 and line 151. The next look counts
+            // from the clock after them.
+            uint32_t ticks = look_for_idle_loop(idle, pc, bound - elapsed);
+            idle_look_tick = tick_counter + ticks;
+        }
+    };
     while (!done) {
         if constexpr (watched) {
             if (before_instruction_hook) {
@@ -184,37 +199,25 @@ static PassEnd run_pass() {
         } else {
             pc = run_ticked_instruction_at(pc);
             if (reached(frame_look_tick)) [[unlikely]] {
-                // Without an ask, the look is the watch's.
-                bool idle_look_due = true;
-                bool look_again = false;
-                if (frame_look_asked) [[unlikely]] {
+                if (!frame_look_asked) [[likely]] {
+                    // Without an ask, the look is the watch's.
+                    watch_look();
+                    frame_look_tick = idle_look_tick;
+                } else {
                     frame_look_asked = false;
                     low_memory_bytes[cleared_io_byte] = 0;
                     if (!status_text_written) status_text[0] = '\0';
                     // The line before a delivery: one there is on line 151,
                     // and so looks again anyway.
                     uint8_t line = act_on_raster_line();
-                    look_again = status_text_written || line == 0 || line == vblank_line;
+                    bool look_again = status_text_written || line == 0 || line == vblank_line;
                     status_text_written = false;
-                    idle_look_due = reached(idle_look_tick);
+                    if (!done && reached(idle_look_tick)) watch_look();
+                    if (look_again)
+                        look_at_instruction_end();
+                    else
+                        frame_look_tick = idle_look_tick;
                 }
-                if (!done && idle_look_due) {
-                    uint32_t elapsed = tick_counter - start_tick;
-                    if (elapsed >= bound) {
-                        end = PassEnd::tick_bound;
-                        done = true;
-                    } else {
-                        // The repetitions the watch moves the clock over
-                        // leave the raster short of line 0 and line 151. The
-                        // next look counts from the clock after them.
-                        uint32_t ticks = look_for_idle_loop(idle, pc, bound - elapsed);
-                        idle_look_tick = tick_counter + ticks;
-                    }
-                }
-                if (look_again)
-                    look_at_instruction_end();
-                else
-                    frame_look_tick = idle_look_tick;
             }
         }
     }

@@ -41,6 +41,7 @@ void BM_compose_and_convert(benchmark::State& state) {
     for (auto _ : state) {
         // The planes' pass leaves every row with the background priority.
         std::memset(priority_buffer, priority_background, frame_buffer_size);
+        frame_buffers_written();
         compose_frame();
         convert_frame();
         benchmark::DoNotOptimize(rgb_frame[0]);

@@ -148,11 +148,17 @@ size_t frame_buffer_length() { return frame_buffer_size; }
 
 void save_picture(StateWriter& w) { w.bytes(line_screen, frame_buffer_size); }
 
-void load_picture(StateReader& r) { r.bytes(line_screen, frame_buffer_size); }
+void load_picture(StateReader& r) {
+    frame_buffers_written();
+    r.bytes(line_screen, frame_buffer_size);
+}
 
 void save_priorities(StateWriter& w) { w.bytes(priority_buffer, frame_buffer_size); }
 
-void load_priorities(StateReader& r) { r.bytes(priority_buffer, frame_buffer_size); }
+void load_priorities(StateReader& r) {
+    frame_buffers_written();
+    r.bytes(priority_buffer, frame_buffer_size);
+}
 
 constexpr StateSection sections[] = {
     {{'C', 'P', 'U', ' '}, cpu_section_length, save_cpu, check_cpu, load_cpu, nullptr},

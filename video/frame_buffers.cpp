@@ -24,13 +24,17 @@ static void free_frame_buffer(uint8_t* buffer) {
 
 bool alloc_frame_buffers() {
     free_frame_buffers();
+    frame_buffers_written();
     line_screen = alloc_frame_buffer();
     if (!line_screen) return false;
     priority_buffer = alloc_frame_buffer();
     return priority_buffer != nullptr;
 }
 
-void clear_frame_buffer() { std::memset(line_screen, 0, frame_buffer_size); }
+void clear_frame_buffer() {
+    frame_buffers_written();
+    std::memset(line_screen, 0, frame_buffer_size);
+}
 
 void free_frame_buffers() {
     free_frame_buffer(line_screen);
@@ -38,23 +42,25 @@ void free_frame_buffers() {
     line_screen = priority_buffer = nullptr;
 }
 
-void clear_priority_buffer() { std::memset(priority_buffer, 0, frame_buffer_size); }
+void clear_priority_buffer() {
+    frame_buffers_written();
+    std::memset(priority_buffer, 0, frame_buffer_size);
+}
 
 // Bit y % 64 of word y / 64 for row y; none outside a plain pass.
 uint64_t priority_rows_owed[4] = {};
-constexpr unsigned priority_rows = frame_buffer_size / line_pitch;
 
 void defer_priority_clear() { std::fill(std::begin(priority_rows_owed), std::end(priority_rows_owed), ~uint64_t{0}); }
 
-// The first row from y on whose owed bit is `owed`, or priority_rows.
+// The first row from y on whose owed bit is `owed`, or frame_buffer_rows.
 static unsigned next_row(unsigned y, bool owed) {
-    while (y < priority_rows) {
+    while (y < frame_buffer_rows) {
         uint64_t word = owed ? priority_rows_owed[y / 64] : ~priority_rows_owed[y / 64];
         word >>= y % 64;
         if (word != 0) return y + static_cast<unsigned>(std::countr_zero(word));
         y = (y / 64 + 1) * 64;
     }
-    return priority_rows;
+    return frame_buffer_rows;
 }
 
 // Whether the 256 bytes of row y are all 0: their lanes ORed together.
@@ -70,10 +76,13 @@ static bool row_is_clear(unsigned y) {
 // nothing has written them since, and reading a row is cheaper than
 // writing it; the zeros written are the same either way.
 void finish_priority_clear() {
-    for (unsigned y = next_row(0, true); y < priority_rows;) {
+    for (unsigned y = next_row(0, true); y < frame_buffer_rows;) {
         unsigned end = next_row(y, false);
         for (; y < end; ++y)
-            if (!row_is_clear(y)) std::memset(priority_row(y), 0, line_pitch);
+            if (!row_is_clear(y)) {
+                row_written(y);
+                std::memset(priority_row(y), 0, line_pitch);
+            }
         y = next_row(end, true);
     }
     std::fill(std::begin(priority_rows_owed), std::end(priority_rows_owed), uint64_t{0});
@@ -82,7 +91,9 @@ void finish_priority_clear() {
 // Columns [from, to) of row y. Row and columns stay below 256, inside the
 // 256-byte row.
 static void fill_row(unsigned y, unsigned from, unsigned to, uint8_t code) {
-    if (from < to) std::memset(screen_row(y) + from, code, to - from);
+    if (from >= to) return;
+    row_written(y);
+    std::memset(screen_row(y) + from, code, to - from);
 }
 
 // The window registers are edges: left and top are the first column and

@@ -26,7 +26,7 @@ uint32_t video_memory_generation = 0;
 bool line_cache_enabled = false;
 LineInputs cached_inputs[visible_lines];
 uint8_t cached_codes[visible_lines][screen_width];
-bool row_holds_entry[visible_lines];
+bool row_holds_entry[frame_buffer_rows];
 uint64_t line_cache_pass_bits = 0;
 
 namespace {
@@ -45,6 +45,8 @@ uint8_t seen_video_memory[video_memory_size];
 
 void note_video_memory_write() { ++video_memory_generation; }
 
+void frame_buffers_written() { std::memset(row_holds_entry, 0, sizeof row_holds_entry); }
+
 // Writers that bypass the bus between two passes (tests, a debugger's
 // edits, a restored snapshot) are found by comparing with the copy.
 static void check_video_memory() {
@@ -56,7 +58,6 @@ static void check_video_memory() {
 
 void start_line_cache_pass(bool watched) {
     check_video_memory();
-    std::memset(row_holds_entry, 0, sizeof row_holds_entry);
     uint64_t shown = (settings.show_plane1 != 0 ? 1 : 0) | (settings.show_plane2 != 0 ? 2 : 0);
     line_cache_pass_bits = drawn_bit | shown << shown_shift;
     line_cache_enabled = !watched && shown != 0;

@@ -39,16 +39,6 @@ extern LineInputs cached_inputs[visible_lines];
 // The codes of the picture's columns of each row as it was drawn.
 extern uint8_t cached_codes[visible_lines][screen_width];
 
-// Whether row y of both buffers still holds, in all 256 columns, what
-// restore_cached_line would write there from its entry: set when the row is
-// drawn and kept, or written back, in this pass. Inside a plain pass nothing
-// but the line drawing writes the buffers (timing/frame.cpp), and it draws
-// either every row of the pass through the cache or none (the show settings
-// and line_cache_enabled change only between passes); any writer between
-// passes (the sprites and window fill, a restored snapshot, a test) is
-// covered by forgetting every row at the start of each pass.
-extern bool row_holds_entry[visible_lines];
-
 // The bits of the inputs that hold for a whole pass: the show settings and
 // the drawn bit.
 extern uint64_t line_cache_pass_bits;
@@ -75,8 +65,10 @@ inline void draw_cached_line(uint32_t y) {
     LineInputs inputs = current_line_inputs();
     const LineInputs& c = cached_inputs[y];
     if (c.registers != inputs.registers || c.generation != inputs.generation) return draw_and_keep_line(y, inputs);
-    // A row written from the same entry earlier in the pass, with nothing
-    // else written over it since, already holds every byte a write-back
-    // would write.
+    // A row drawn or written back from the same entry, in this pass or an
+    // earlier one, with nothing else written over it since (every other
+    // writer clears the row's mark, video.h), already holds every byte a
+    // write-back would write: its entry has not changed since, since only
+    // draw_and_keep_line changes it, and that sets the mark again.
     if (!row_holds_entry[y]) restore_cached_line(y, inputs);
 }

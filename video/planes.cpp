@@ -41,6 +41,7 @@ static uint16_t read_word(uint32_t address) { return load16(low_memory + address
 void clear_line() {
     uint32_t y = low_memory[raster_register];
     uint8_t code = background_fill_code(low_memory[background_register]);
+    row_written(y);
     std::memset(screen_row(y), code, line_pitch);
     std::memset(priority_row(y), priority_background, line_pitch);
 }
@@ -88,6 +89,7 @@ void render_plane_line(int plane, unsigned columns) {
         std::memcpy(colours + 8 * j, &eight, 8);
     }
 
+    row_written(y);
     uint8_t* screen = screen_row(y);
     uint8_t* depth = priority_row(y);
     Lanes priority = Lanes{} + *p.priority;

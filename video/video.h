@@ -56,6 +56,23 @@ inline uint8_t* screen_row(unsigned y) {
 inline uint8_t* priority_row(unsigned y) {
     return std::assume_aligned<frame_buffer_alignment>(priority_buffer + y * line_pitch);
 }
+// Rows of both buffers.
+constexpr unsigned frame_buffer_rows = frame_buffer_size / line_pitch;
+
+// Whether row y of both buffers still holds, in all 256 columns, what the
+// line cache would write back there from its entry for the row
+// (video/line_cache.h), so that a write-back may be left out. Only the
+// cache's drawing and write-back set a row's mark; every other writer of
+// the buffers clears the marks of the rows it writes, by row_written or,
+// for all rows, frame_buffers_written: clear_line and the plane drawing,
+// the sprites, the window fill, the priority clears, the buffers'
+// allocation and a restored snapshot in video/ and snapshot/, and any
+// other code that writes the buffers (a test, a bench) itself. The marks
+// of rows 152-255, which the cache never draws, are there only so that a
+// writer needs no test of the row.
+extern bool row_holds_entry[frame_buffer_rows];
+inline void row_written(unsigned y) { row_holds_entry[y] = false; }
+void frame_buffers_written();
 extern uint8_t plane1_priority;
 extern uint8_t plane2_priority;
 
@@ -116,8 +133,7 @@ extern bool line_cache_enabled;
 
 void note_video_memory_write();
 // At the start of every pass: notes the writes to the maps and tiles since
-// the last one, forgets which rows hold their entries, and sets
-// line_cache_enabled.
+// the last one and sets line_cache_enabled.
 void start_line_cache_pass(bool watched);
 // The test of a row and its write-back or drawing: video/line_cache.h.
 

@@ -189,6 +189,7 @@ TEST_F(FrameTest, PriorityBufferIsClearedWhileTheRasterIsAtLineZero) {
         low_memory[raster_register] = c.raster;
         tick_counter = ticks_per_line - 1;
         std::memset(priority_buffer, 0x77, frame_buffer_size);
+        frame_buffers_written();   // a writer outside the video code tells the line cache
         run_frame();
         // Line 200 is never rendered; lines up to 150 were drawn over again.
         EXPECT_EQ(priority_buffer[256 * 200 + 3], c.cleared ? 0 : 0x77);

@@ -13,6 +13,7 @@
 #include "tests/support/asm.h"
 #include "tests/support/asm_first_byte.h"
 #include "tests/support/asm_memory.h"
+#include "snapshot/snapshot.h"
 #include "tests/support/machine.h"
 #include "timing/timing.h"
 #include "video/video.h"
@@ -36,6 +37,30 @@ Rows visible_rows() {
 void fill_map(uint32_t map, uint16_t entry) {
     for (uint32_t a = map; a < map + 0x800; a += 2) store16(low_memory + a, entry);
 }
+
+// A writer outside the video code (here the test) clears the rows' marks itself.
+void write_straight(unsigned pass) {
+    std::memset(line_screen, 0x5A + pass, frame_buffer_size);
+    std::memset(priority_buffer, 7, frame_buffer_size);
+    frame_buffers_written();
+}
+
+// Row y drawn by `draw` between passes, with the background and plane 2's
+// horizontal scroll changed for it alone, so that it differs from the row
+// the pass drew; the registers are as they were afterwards.
+void draw_row_outside_pass(unsigned y, void (*draw)()) {
+    uint8_t saved[] = {low_memory[raster_register], low_memory[background_register],
+                       low_memory[plane2_scroll_x_register]};
+    low_memory[raster_register] = static_cast<uint8_t>(y);
+    low_memory[background_register] = 0x86;
+    low_memory[plane2_scroll_x_register] += 3;
+    draw();
+    low_memory[raster_register] = saved[0];
+    low_memory[background_register] = saved[1];
+    low_memory[plane2_scroll_x_register] = saved[2];
+}
+
+std::vector<uint8_t> start_snapshot;
 
 struct Scenario {
     const char* name;
@@ -135,19 +160,56 @@ TEST_F(LineCacheTest, RowsEqualThoseOfAPassWithoutTheCache) {
              low_memory[window_colour_register] = 5;
              compose_frame();
          }},
-        {"the picture and priorities written straight between passes", idle, tiles_of_one,
-         [](unsigned pass) {
-             std::memset(line_screen, 0x5A + pass, frame_buffer_size);
-             std::memset(priority_buffer, 7, frame_buffer_size);
-         }},
+        {"the picture and priorities written straight between passes", idle, tiles_of_one, write_straight},
         {"the picture and priorities written straight between passes, plane 2 in front", idle,
          [&] {
              tiles_of_one();
              low_memory[plane_order_register] = plane2_front_bit;
          },
+         write_straight},
+        // Each writer of the buffers on its own, over rows that hold what
+        // the cache would write back: a writer that left the rows' marks
+        // set would leave its own bytes in the next pass's rows.
+        {"the sprites alone between passes", idle, tiles_of_one,
          [](unsigned pass) {
-             std::memset(line_screen, 0x5A + pass, frame_buffer_size);
-             std::memset(priority_buffer, 7, frame_buffer_size);
+             uint8_t* entry = low_memory + sprite_table;
+             entry[0] = 1;
+             entry[1] = 3 << 3;
+             entry[2] = static_cast<uint8_t>(40 + 5 * pass);
+             entry[3] = static_cast<uint8_t>(30 + 11 * pass);
+             render_sprites();
+         }},
+        {"the window fill alone between passes", idle, tiles_of_one,
+         [](unsigned pass) {
+             low_memory[window_left_register] = 0;
+             low_memory[window_top_register] = static_cast<uint8_t>(10 + 20 * pass);
+             low_memory[window_right_register] = screen_width;
+             low_memory[window_bottom_register] = screen_height;
+             low_memory[window_colour_register] = 3;
+             fill_outside_window();
+         }},
+        {"a row cleared outside a pass with another background", idle, tiles_of_one,
+         [](unsigned pass) { draw_row_outside_pass(20 + 13 * pass, clear_line); }},
+        {"a plane line drawn outside a pass with another scroll", idle, tiles_of_one,
+         [](unsigned pass) { draw_row_outside_pass(20 + 13 * pass, [] { render_plane_line(2); }); }},
+        {"the priority buffer cleared between passes", idle, tiles_of_one, [](unsigned) { clear_priority_buffer(); }},
+        {"the deferred priority clear finished between passes", idle, tiles_of_one,
+         [](unsigned) {
+             defer_priority_clear();
+             finish_priority_clear();
+         }},
+        {"the picture cleared between passes", idle, tiles_of_one, [](unsigned) { clear_frame_buffer(); }},
+        {"the buffers allocated again between passes", idle, tiles_of_one,
+         [](unsigned) { ASSERT_TRUE(alloc_frame_buffers()); }},
+        {"a snapshot of the start restored between passes", idle,
+         [&] {
+             tiles_of_one();
+             write_straight(0);   // the snapshot's picture and priorities, unlike any row a pass draws
+             start_snapshot = save_state();
+         },
+         [](unsigned) {
+             std::string reason;
+             ASSERT_TRUE(load_state(start_snapshot, reason)) << reason;
          }},
         {"a plane hidden between passes", idle, tiles_of_one,
          [](unsigned pass) { settings.show_plane2 = pass % 2; }},

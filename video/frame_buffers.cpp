@@ -7,11 +7,13 @@
 #include <new>
 
 #include "core/machine.h"
-#include "video/lanes.h"
 #include "video/video.h"
 
 uint8_t* line_screen = nullptr;
 uint8_t* priority_buffer = nullptr;
+RowState row_states[frame_buffer_rows];
+
+void frame_buffers_written() { std::fill(std::begin(row_states), std::end(row_states), RowState::unknown); }
 
 // Both buffers start zeroed, so nothing ever reads undefined bytes.
 static uint8_t* alloc_frame_buffer() {
@@ -43,8 +45,8 @@ void free_frame_buffers() {
 }
 
 void clear_priority_buffer() {
-    frame_buffers_written();
     std::memset(priority_buffer, 0, frame_buffer_size);
+    std::fill(std::begin(row_states), std::end(row_states), RowState::priorities_zero);
 }
 
 // Bit y % 64 of word y / 64 for row y; none outside a plain pass.
@@ -63,25 +65,17 @@ static unsigned next_row(unsigned y, bool owed) {
     return frame_buffer_rows;
 }
 
-// Whether the 256 bytes of row y are all 0: their lanes ORed together.
-static bool row_is_clear(unsigned y) {
-    const uint8_t* row = priority_row(y);
-    Lanes any{};
-    for (unsigned x = 0; x < line_pitch; x += lane_count) any |= load_lanes(row + x);
-    return lanes_zero(any);
-}
-
-// The owed rows (after a whole frame, rows 151-255) that are not 0
+// The owed rows (after a whole frame, rows 151-255) not known to be 0
 // already: most of them were cleared at the end of the last pass and
-// nothing has written them since, and reading a row is cheaper than
-// writing it; the zeros written are the same either way.
+// nothing has written them since (each writer makes its rows unknown), so
+// the zeros written are the same either way.
 void finish_priority_clear() {
     for (unsigned y = next_row(0, true); y < frame_buffer_rows;) {
         unsigned end = next_row(y, false);
         for (; y < end; ++y)
-            if (!row_is_clear(y)) {
-                row_written(y);
+            if (row_states[y] != RowState::priorities_zero) {
                 std::memset(priority_row(y), 0, line_pitch);
+                row_states[y] = RowState::priorities_zero;
             }
         y = next_row(end, true);
     }

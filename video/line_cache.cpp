@@ -26,7 +26,6 @@ uint32_t video_memory_generation = 0;
 bool line_cache_enabled = false;
 LineInputs cached_inputs[visible_lines];
 uint8_t cached_codes[visible_lines][screen_width];
-bool row_holds_entry[frame_buffer_rows];
 uint64_t line_cache_pass_bits = 0;
 
 namespace {
@@ -44,8 +43,6 @@ uint8_t seen_video_memory[video_memory_size];
 }  // namespace
 
 void note_video_memory_write() { ++video_memory_generation; }
-
-void frame_buffers_written() { std::memset(row_holds_entry, 0, sizeof row_holds_entry); }
 
 // Writers that bypass the bus between two passes (tests, a debugger's
 // edits, a restored snapshot) are found by comparing with the copy.
@@ -89,7 +86,7 @@ static_assert(plane2_front_bit == 0x80);
 
 void restore_cached_line(uint32_t y, LineInputs inputs) {
     const uint8_t* codes = cached_codes[y];
-    row_holds_entry[y] = true;
+    row_states[y] = RowState::holds_entry;
     uint8_t* screen = screen_row(y);
     uint8_t* depth = priority_row(y);
     const PriorityLanes& lanes = priority_lanes[(inputs.registers & plane_order_bits) != 0];
@@ -122,5 +119,5 @@ void draw_and_keep_line(uint32_t y, LineInputs inputs) {
     draw_planes();
     cached_inputs[y] = inputs;
     std::memcpy(cached_codes[y], screen_row(y), screen_width);
-    row_holds_entry[y] = true;
+    row_states[y] = RowState::holds_entry;
 }

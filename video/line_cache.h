@@ -70,5 +70,5 @@ inline void draw_cached_line(uint32_t y) {
     // writer clears the row's mark, video.h), already holds every byte a
     // write-back would write: its entry has not changed since, since only
     // draw_and_keep_line changes it, and that sets the mark again.
-    if (!row_holds_entry[y]) restore_cached_line(y, inputs);
+    if (row_states[y] != RowState::holds_entry) restore_cached_line(y, inputs);
 }

@@ -59,19 +59,19 @@ inline uint8_t* priority_row(unsigned y) {
 // Rows of both buffers.
 constexpr unsigned frame_buffer_rows = frame_buffer_size / line_pitch;
 
-// Whether row y of both buffers still holds, in all 256 columns, what the
-// line cache would write back there from its entry for the row
-// (video/line_cache.h), so that a write-back may be left out. Only the
-// cache's drawing and write-back set a row's mark; every other writer of
-// the buffers clears the marks of the rows it writes, by row_written or,
-// for all rows, frame_buffers_written: clear_line and the plane drawing,
-// the sprites, the window fill, the priority clears, the buffers'
-// allocation and a restored snapshot in video/ and snapshot/, and any
-// other code that writes the buffers (a test, a bench) itself. The marks
-// of rows 152-255, which the cache never draws, are there only so that a
-// writer needs no test of the row.
-extern bool row_holds_entry[frame_buffer_rows];
-inline void row_written(unsigned y) { row_holds_entry[y] = false; }
+// What row y of both buffers is known to hold, so that work that would
+// write the same bytes again may be left out: in all 256 columns of both
+// buffers what the line cache would write back there from its entry for
+// the row (video/line_cache.h), set by the cache's drawing and write-back
+// (rows 0-151 only); or 256 zero priorities, set by the priority clears.
+// Every other writer of the buffers makes the rows it writes unknown, by
+// row_written or, for all rows, frame_buffers_written: clear_line and the
+// plane drawing, the sprites, the window fill, the buffers' allocation and
+// a restored snapshot in video/ and snapshot/, and any other code that
+// writes the buffers (a test, a bench) itself.
+enum class RowState : uint8_t { unknown, holds_entry, priorities_zero };
+extern RowState row_states[frame_buffer_rows];
+inline void row_written(unsigned y) { row_states[y] = RowState::unknown; }
 void frame_buffers_written();
 extern uint8_t plane1_priority;
 extern uint8_t plane2_priority;

@@ -105,9 +105,11 @@ TEST_F(FrameBuffersTest, DeferredClearZeroesEveryOwedRowAndLeavesTheDrawnOnes) {
         SCOPED_TRACE(c.name);
         std::fill_n(priority_buffer, frame_buffer_size, 0);
         for (const Pixel& p : c.written) priority_buffer[p.row * line_pitch + p.column] = 6;
+        frame_buffers_written();   // the test writes the buffer itself
         defer_priority_clear();
         for (unsigned y = c.drawn_from; y < c.drawn_to; ++y) {
             std::fill_n(priority_buffer + y * line_pitch, line_pitch, priority_background);
+            row_written(y);
             priority_row_drawn(y);
         }
         finish_priority_clear();

@@ -1,7 +1,8 @@
 // The line cache of the scanline clock: whatever changes the maps, tiles or
 // registers (the program through the bus, the BIOS, or a write straight into
-// memory between passes), the rows after a pass are the ones a pass without
-// the cache draws. The reference is the same run with a watcher hook set,
+// memory between passes) and whatever writes the buffers between passes,
+// the buffers after a pass hold what they hold after a pass without the
+// cache. The reference is the same run with a watcher hook set,
 // since a watched pass always draws.
 #include <gtest/gtest.h>
 
@@ -28,10 +29,10 @@ struct Rows {
     std::vector<uint8_t> screen, depth;
 };
 
-Rows visible_rows() {
-    size_t size = size_t{visible_lines} * line_pitch;
-    return {std::vector<uint8_t>(line_screen, line_screen + size),
-            std::vector<uint8_t>(priority_buffer, priority_buffer + size)};
+// All 256 rows: the rows below the picture hold sprite pixels and the priority clear's zeros.
+Rows buffer_rows() {
+    return {std::vector<uint8_t>(line_screen, line_screen + frame_buffer_size),
+            std::vector<uint8_t>(priority_buffer, priority_buffer + frame_buffer_size)};
 }
 
 void fill_map(uint32_t map, uint16_t entry) {
@@ -87,7 +88,7 @@ protected:
             if (pass + 1 < passes) s.between(pass);
         }
         after_step_hook = nullptr;
-        return visible_rows();
+        return buffer_rows();
     }
 };
 
@@ -177,6 +178,15 @@ TEST_F(LineCacheTest, RowsEqualThoseOfAPassWithoutTheCache) {
              entry[1] = 3 << 3;
              entry[2] = static_cast<uint8_t>(40 + 5 * pass);
              entry[3] = static_cast<uint8_t>(30 + 11 * pass);
+             render_sprites();
+         }},
+        {"a sprite below the picture between passes", idle, tiles_of_one,
+         [](unsigned pass) {
+             uint8_t* entry = low_memory + sprite_table;
+             entry[0] = 1;
+             entry[1] = 1 << 3;
+             entry[2] = static_cast<uint8_t>(40 + 5 * pass);
+             entry[3] = static_cast<uint8_t>(160 + 11 * pass);
              render_sprites();
          }},
         {"the window fill alone between passes", idle, tiles_of_one,

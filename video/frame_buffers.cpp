@@ -1,12 +1,12 @@
 // The indexed picture and its priority buffer, 256 rows of 256 bytes each,
 // and the window fill that paints everything outside the window rectangle.
 #include <algorithm>
-#include <bit>
 #include <iterator>
 #include <cstring>
 #include <new>
 
 #include "core/machine.h"
+#include "video/lanes.h"
 #include "video/video.h"
 
 uint8_t* line_screen = nullptr;
@@ -49,37 +49,32 @@ void clear_priority_buffer() {
     std::fill(std::begin(row_states), std::end(row_states), RowState::priorities_zero);
 }
 
-// Bit y % 64 of word y / 64 for row y; none outside a plain pass.
-uint64_t priority_rows_owed[4] = {};
+// None outside a plain pass.
+bool priority_row_owed[frame_buffer_rows] = {};
 
-void defer_priority_clear() { std::fill(std::begin(priority_rows_owed), std::end(priority_rows_owed), ~uint64_t{0}); }
-
-// The first row from y on whose owed bit is `owed`, or frame_buffer_rows.
-static unsigned next_row(unsigned y, bool owed) {
-    while (y < frame_buffer_rows) {
-        uint64_t word = owed ? priority_rows_owed[y / 64] : ~priority_rows_owed[y / 64];
-        word >>= y % 64;
-        if (word != 0) return y + static_cast<unsigned>(std::countr_zero(word));
-        y = (y / 64 + 1) * 64;
-    }
-    return frame_buffer_rows;
-}
+void defer_priority_clear() { std::fill(std::begin(priority_row_owed), std::end(priority_row_owed), true); }
 
 // The owed rows (after a whole frame, rows 151-255) not known to be 0
 // already: most of them were cleared at the end of the last pass and
 // nothing has written them since (each writer makes its rows unknown), so
-// the zeros written are the same either way.
+// the zeros written are the same either way. Sixteen rows are looked at
+// together first: a group with no such row (most of 152-255) is passed
+// over at once.
 void finish_priority_clear() {
-    for (unsigned y = next_row(0, true); y < frame_buffer_rows;) {
-        unsigned end = next_row(y, false);
-        for (; y < end; ++y)
-            if (row_states[y] != RowState::priorities_zero) {
+    static_assert(sizeof(bool) == 1 && sizeof(RowState) == 1 && frame_buffer_rows % lane_count == 0);
+    const Lanes zero_state = Lanes{} + static_cast<uint8_t>(RowState::priorities_zero);
+    for (unsigned first = 0; first < frame_buffer_rows; first += lane_count) {
+        Lanes owed, states;
+        std::memcpy(&owed, priority_row_owed + first, sizeof owed);
+        std::memcpy(&states, row_states + first, sizeof states);
+        if (lanes_zero(owed & ~(states == zero_state))) continue;
+        for (unsigned y = first; y < first + lane_count; ++y)
+            if (priority_row_owed[y] && row_states[y] != RowState::priorities_zero) {
                 std::memset(priority_row(y), 0, line_pitch);
                 row_states[y] = RowState::priorities_zero;
             }
-        y = next_row(end, true);
     }
-    std::fill(std::begin(priority_rows_owed), std::end(priority_rows_owed), uint64_t{0});
+    std::fill(std::begin(priority_row_owed), std::end(priority_row_owed), false);
 }
 
 // Columns [from, to) of row y. Row and columns stay below 256, inside the

@@ -85,10 +85,11 @@ void clear_priority_buffer();
 // own, so defer_priority_clear only notes every row as owed a clear,
 // priority_row_drawn drops a row the clock has just drawn, and
 // finish_priority_clear zeroes the rows still owed (before anything but the
-// line drawing can read the buffer).
-extern uint64_t priority_rows_owed[4];
+// line drawing can read the buffer). A byte per row rather than a bit, so
+// that the drop on every drawn line is one store.
+extern bool priority_row_owed[frame_buffer_rows];
 void defer_priority_clear();
-inline void priority_row_drawn(unsigned y) { priority_rows_owed[y / 64] &= ~(uint64_t{1} << (y % 64)); }
+inline void priority_row_drawn(unsigned y) { priority_row_owed[y] = false; }
 void finish_priority_clear();
 void fill_outside_window();
 // Row y (below 152) of the window fill.

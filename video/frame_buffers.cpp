@@ -12,8 +12,12 @@
 uint8_t* line_screen = nullptr;
 uint8_t* priority_buffer = nullptr;
 RowState row_states[frame_buffer_rows];
+bool row_unwritten_since_conversion[frame_buffer_rows];
 
-void frame_buffers_written() { std::fill(std::begin(row_states), std::end(row_states), RowState::unknown); }
+void frame_buffers_written() {
+    std::fill(std::begin(row_states), std::end(row_states), RowState::unknown);
+    std::fill(std::begin(row_unwritten_since_conversion), std::end(row_unwritten_since_conversion), false);
+}
 
 // Both buffers start zeroed, so nothing ever reads undefined bytes.
 static uint8_t* alloc_frame_buffer() {

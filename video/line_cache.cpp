@@ -87,6 +87,7 @@ static_assert(plane2_front_bit == 0x80);
 void restore_cached_line(uint32_t y, LineInputs inputs) {
     const uint8_t* codes = cached_codes[y];
     row_states[y] = RowState::holds_entry;
+    row_unwritten_since_conversion[y] = false;
     uint8_t* screen = screen_row(y);
     uint8_t* depth = priority_row(y);
     const PriorityLanes& lanes = priority_lanes[(inputs.registers & plane_order_bits) != 0];

@@ -151,6 +151,7 @@ bool alloc_rgb_frame() {
 // are left as they are; of a row that changed with the same table only the
 // columns from the first to the last group of 16 that changed are
 // converted, since the others hold the pixels of their kept codes already.
+// A row unwritten since it was kept (video.h) is the same without a compare.
 void convert_frame() {
     if (profile_hooks.run_frame) return;   // the profile converts each line as it draws it
     convert_whole_frame();
@@ -173,6 +174,8 @@ void convert_whole_frame() {
         const uint8_t* row = screen_row(y);
         uint8_t* kept = converted.rows[y];
         unsigned from = 0, to = screen_width;
+        if (same_table && row_unwritten_since_conversion[y]) continue;
+        row_unwritten_since_conversion[y] = true;   // kept holds the row's codes from here on
         if (same_table) {
             if (same_codes(kept, row)) continue;
             // Some group differs, so both scans stop at one.

@@ -71,7 +71,15 @@ constexpr unsigned frame_buffer_rows = frame_buffer_size / line_pitch;
 // writes the buffers (a test, a bench) itself.
 enum class RowState : uint8_t { unknown, holds_entry, priorities_zero };
 extern RowState row_states[frame_buffer_rows];
-inline void row_written(unsigned y) { row_states[y] = RowState::unknown; }
+// Whether the picture's columns of row y of line_screen are unwritten
+// since the conversion (convert_frame) last kept them, so that the next
+// one need not compare them with what it kept. Cleared by the same
+// writers, and by the line cache's write-back, which writes the codes.
+extern bool row_unwritten_since_conversion[frame_buffer_rows];
+inline void row_written(unsigned y) {
+    row_states[y] = RowState::unknown;
+    row_unwritten_since_conversion[y] = false;
+}
 void frame_buffers_written();
 extern uint8_t plane1_priority;
 extern uint8_t plane2_priority;

@@ -2,7 +2,7 @@
 // registers (the program through the bus, the BIOS, or a write straight into
 // memory between passes) and whatever writes the buffers between passes,
 // the buffers after a pass hold what they hold after a pass without the
-// cache. The reference is the same run with a watcher hook set,
+// cache, and each conversion gives the picture of the buffer as it is. The reference is the same run with a watcher hook set,
 // since a watched pass always draws.
 #include <gtest/gtest.h>
 
@@ -61,7 +61,33 @@ void draw_row_outside_pass(unsigned y, void (*draw)()) {
     low_memory[plane2_scroll_x_register] = saved[2];
 }
 
+// Sprites write only their own columns of a row; these three share rows,
+// cross from one group of 16 columns into the next (x 45-52 in the second
+// pass) and wrap from column 255 to 0.
+void draw_three_sprites(unsigned pass) {
+    const uint8_t sprites[][4] = {
+        {1, 3 << 3, static_cast<uint8_t>(40 + 5 * pass), static_cast<uint8_t>(30 + 11 * pass)},
+        {1, 3 << 3, 100, static_cast<uint8_t>(33 + 11 * pass)},
+        {1, 2 << 3, static_cast<uint8_t>(249 + pass), static_cast<uint8_t>(100 - 3 * pass)},
+    };
+    std::memcpy(low_memory + sprite_table, sprites, sizeof sprites);
+    render_sprites();
+}
+
 std::vector<uint8_t> start_snapshot;
+
+// Whether rgb_frame holds the picture's columns of line_screen through
+// rgb_palette: a conversion that left out a row written since the last one
+// leaves that row's old pixels.
+bool picture_is_converted_screen() {
+    for (unsigned y = 0; y < screen_height; ++y)
+        for (unsigned x = 0; x < screen_width; ++x) {
+            const uint8_t* rgb = rgb_palette + 3 * line_screen[y * line_pitch + x];
+            const uint8_t* pixel = rgb_frame + 3 * (y * screen_width + x);
+            if (pixel[0] != rgb[2] || pixel[1] != rgb[1] || pixel[2] != rgb[0]) return false;
+        }
+    return true;
+}
 
 struct Scenario {
     const char* name;
@@ -80,12 +106,21 @@ protected:
     Rows run(const Scenario& s, bool watched, unsigned passes) {
         load(s.program);
         tick_counter = 0;   // the same clock phase in both runs
+        // A colour of its own for every code, so that a pixel converted from
+        // another code shows.
+        for (uint32_t n = 0; n < 192; ++n) store16(low_memory + palette_memory + 2 * n, static_cast<uint16_t>(n + 1));
+        for (uint32_t n = 0; n < 8; ++n) store16(low_memory + background_palette_memory + 2 * n, static_cast<uint16_t>(0x800 + n));
         s.setup();
         void (*no_op)() = [] {};
         after_step_hook = watched ? no_op : nullptr;
         for (unsigned pass = 0; pass < passes; ++pass) {
             run_frame();
-            if (pass + 1 < passes) s.between(pass);
+            convert_frame();
+            EXPECT_TRUE(picture_is_converted_screen()) << "after pass " << pass;
+            if (pass + 1 == passes) break;
+            s.between(pass);
+            convert_frame();
+            EXPECT_TRUE(picture_is_converted_screen()) << "after the writes that follow pass " << pass;
         }
         after_step_hook = nullptr;
         return buffer_rows();
@@ -171,14 +206,22 @@ TEST_F(LineCacheTest, RowsEqualThoseOfAPassWithoutTheCache) {
         // Each writer of the buffers on its own, over rows that hold what
         // the cache would write back: a writer that left the rows' marks
         // set would leave its own bytes in the next pass's rows.
-        {"the sprites alone between passes", idle, tiles_of_one,
+        {"the sprites alone between passes", idle, tiles_of_one, draw_three_sprites},
+        // Rows some other writer has written before the sprites.
+        {"the priorities cleared, then the sprites, between passes", idle, tiles_of_one,
          [](unsigned pass) {
-             uint8_t* entry = low_memory + sprite_table;
-             entry[0] = 1;
-             entry[1] = 3 << 3;
-             entry[2] = static_cast<uint8_t>(40 + 5 * pass);
-             entry[3] = static_cast<uint8_t>(30 + 11 * pass);
-             render_sprites();
+             clear_priority_buffer();
+             draw_three_sprites(pass);
+         }},
+        {"the window fill, then the sprites, between passes", idle, tiles_of_one,
+         [](unsigned pass) {
+             low_memory[window_left_register] = 20;
+             low_memory[window_top_register] = 0;
+             low_memory[window_right_register] = screen_width;
+             low_memory[window_bottom_register] = screen_height;
+             low_memory[window_colour_register] = 2;
+             fill_outside_window();
+             draw_three_sprites(pass);
          }},
         {"a sprite below the picture between passes", idle, tiles_of_one,
          [](unsigned pass) {

@@ -111,6 +111,7 @@ TEST_F(PaletteTest, ConvertWritesBlueGreenRedPerPixel) {
     for (const Case& c : cases) {
         settings.colour_mode = c.colour ? 1 : 0;
         std::memset(line_screen, c.code, frame_buffer_size);
+        frame_buffers_written();   // the test writes the picture itself
         convert_frame();
         EXPECT_EQ(frame_pixel(0, 0), c.bgr) << c.name;
         EXPECT_EQ(frame_pixel(159, 151), c.bgr) << c.name;
@@ -124,6 +125,7 @@ TEST_F(PaletteTest, ConvertReadsTheVisibleAreaRowByRow) {
     std::memset(line_screen, 0, frame_buffer_size);
     for (unsigned y = 0; y < screen_height; ++y)
         for (unsigned x = 0; x < screen_width; ++x) line_screen[y * line_pitch + x] = static_cast<uint8_t>(1 + (x * 7 + y * 13) % 191);
+    frame_buffers_written();
     convert_frame();
     for (unsigned y = 0; y < screen_height; ++y) {
         for (unsigned x = 0; x < screen_width; ++x) {
@@ -136,6 +138,7 @@ TEST_F(PaletteTest, ConvertReadsTheVisibleAreaRowByRow) {
 
 TEST_F(PaletteTest, PaletteChangesApplyAtTheNextConversion) {
     std::memset(line_screen, 1, frame_buffer_size);
+    frame_buffers_written();
     put_word(0x8202, 0x000F);
     convert_frame();
     EXPECT_EQ(frame_pixel(5, 5), (Rgb{0, 0, 240}));
@@ -169,6 +172,7 @@ TEST_F(PaletteTest, ConversionAfterAChangeOfWhatTheTableComesFrom) {
         put_word(0x8282, 0x0A50);
         put_word(0x83E0, 0x0321);
         std::memset(line_screen, c.code, frame_buffer_size);
+        frame_buffers_written();
         convert_frame();
         c.change();
         convert_frame();
@@ -183,6 +187,7 @@ TEST_F(PaletteTest, ConversionAfterAChangeOfWhatTheTableComesFrom) {
 TEST_F(PaletteTest, ConversionAfterPartialChangesMatchesEveryCode) {
     for (unsigned n = 0; n < 192; ++n) put_word(palette_memory + 2 * n, static_cast<uint16_t>(0x111 * (n % 15 + 1)));
     std::memset(line_screen, 3, frame_buffer_size);
+    frame_buffers_written();
     convert_frame();
     struct Case {
         const char* name;
@@ -198,7 +203,11 @@ TEST_F(PaletteTest, ConversionAfterPartialChangesMatchesEveryCode) {
         {"a group of 16 near the left end", 20, 50, 6},
         {"and one near the right end of the same row", 130, 50, 8},
     };
-    for (const Case& c : cases) line_screen[c.y * line_pitch + c.x] = c.code;
+    // Only the rows written are marked so, and only they may be converted again.
+    for (const Case& c : cases) {
+        line_screen[c.y * line_pitch + c.x] = c.code;
+        row_written(c.y);
+    }
     convert_frame();
     for (unsigned y = 0; y < screen_height; ++y) {
         for (unsigned x = 0; x < screen_width; ++x) {

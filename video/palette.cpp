@@ -170,20 +170,29 @@ void convert_whole_frame() {
     }
     converted.valid = true;
     const uint32_t* pixel_of = converted.pixel_of;
-    for (unsigned y = 0; y < screen_height; ++y) {
-        const uint8_t* row = screen_row(y);
-        uint8_t* kept = converted.rows[y];
-        unsigned from = 0, to = screen_width;
-        if (same_table && row_unwritten_since_conversion[y]) continue;
-        row_unwritten_since_conversion[y] = true;   // kept holds the row's codes from here on
-        if (same_table) {
-            if (same_codes(kept, row)) continue;
-            // Some group differs, so both scans stop at one.
-            while (same_lanes(kept, row, from)) from += lane_count;
-            while (same_lanes(kept, row, to - lane_count)) to -= lane_count;
+    // Eight rows' notes at a time, as one word: mostly all eight are unwritten.
+    constexpr unsigned rows_at_once = 8;
+    constexpr uint64_t all_unwritten = 0x0101010101010101;
+    static_assert(screen_height % rows_at_once == 0 && sizeof(bool) == 1);
+    for (unsigned first = 0; first < screen_height; first += rows_at_once) {
+        uint64_t unwritten;
+        std::memcpy(&unwritten, row_unwritten_since_conversion + first, sizeof unwritten);
+        if (same_table && unwritten == all_unwritten) continue;
+        for (unsigned y = first; y < first + rows_at_once; ++y) {
+            const uint8_t* row = screen_row(y);
+            uint8_t* kept = converted.rows[y];
+            unsigned from = 0, to = screen_width;
+            if (same_table && row_unwritten_since_conversion[y]) continue;
+            row_unwritten_since_conversion[y] = true;   // kept holds the row's codes from here on
+            if (same_table) {
+                if (same_codes(kept, row)) continue;
+                // Some group differs, so both scans stop at one.
+                while (same_lanes(kept, row, from)) from += lane_count;
+                while (same_lanes(kept, row, to - lane_count)) to -= lane_count;
+            }
+            std::memcpy(kept + from, row + from, to - from);
+            convert_columns(pixel_of, row, rgb_frame + 3 * screen_width * y, from, to);
         }
-        std::memcpy(kept + from, row + from, to - from);
-        convert_columns(pixel_of, row, rgb_frame + 3 * screen_width * y, from, to);
     }
 }
 

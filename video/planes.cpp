@@ -83,9 +83,14 @@ void render_plane_line(int plane, unsigned columns) {
 
     uint8_t colours[line_pitch + 8];
     uint32_t tiles = (offset + columns + 7) / 8;
+    // Runs of one map entry are common (an empty area, a fill); an entry
+    // like the one before has its colours on this tile row already.
+    uint32_t last_entry = 0x10000;   // no entry
+    uint64_t eight = 0;
     for (uint32_t j = 0; j < tiles; ++j) {
         uint16_t entry = read_word(map_row + 2 * ((first_column + j) % map_columns));
-        uint64_t eight = tile_colours(entry, tile_row, p.code_base);
+        if (entry != last_entry) eight = tile_colours(entry, tile_row, p.code_base);
+        last_entry = entry;
         std::memcpy(colours + 8 * j, &eight, 8);
     }
 

@@ -229,6 +229,35 @@ TEST_F(SpritesTest, ComposeFrameDrawsSpritesOnlyWhenShown) {
     EXPECT_EQ(line_screen[10 * line_pitch + 10], 6);
 }
 
+// One screen row alone (the hardware profile draws the sprites line by
+// line): that row as the whole drawing leaves it, and no other row touched.
+// The sprites overlap, wrap below row 255 to the top, and one is flipped.
+TEST_F(SpritesTest, OneRowDrawsThatRowOfTheWholeDrawingAlone) {
+    const std::vector<Sprite> sprites = {{0, marker_tile, code(3) | flip_v, 40, 40, 1},
+                                         {1, solid_tile, code(2), 44, 43, 2},
+                                         {2, solid_tile, code(1), 100, 252, 3}};
+    const unsigned rows[] = {0, 3, 4, 40, 43, 47, 48, 251, 252, 255};
+    fresh();
+    for (const Sprite& s : sprites) place(s);
+    render_sprites();
+    std::vector<uint8_t> whole_screen(line_screen, line_screen + frame_buffer_size);
+    std::vector<uint8_t> whole_depth(priority_buffer, priority_buffer + frame_buffer_size);
+    for (unsigned row : rows) {
+        fresh();
+        for (const Sprite& s : sprites) place(s);
+        render_sprite_row(row);
+        unsigned wrong = 0, first = 0;
+        for (unsigned at = 0; at < frame_buffer_size; ++at) {
+            bool in_row = at / line_pitch == row;
+            uint8_t colour = in_row ? whole_screen[at] : untouched;
+            uint8_t priority = in_row ? whole_depth[at] : priority_background;
+            if ((line_screen[at] != colour || priority_buffer[at] != priority) && wrong++ == 0) first = at;
+        }
+        EXPECT_EQ(wrong, 0u) << "row " << row << ": first wrong byte at row " << first / line_pitch << ", column "
+                             << first % line_pitch;
+    }
+}
+
 // A table of all-ones bytes: tile 511, every flip and chain, palette 15,
 // offsets 255. Drawing must stay inside the buffers.
 TEST_F(SpritesTest, SaturatedTableStaysInsideTheBuffers) {

@@ -234,9 +234,9 @@ static PassEnd run_pass() {
 // serves plain passes only: inside one, nothing but the bus and the BIOS
 // writes memory, and both tell the cache; a hook could write the maps
 // directly. Writers of the maps and tiles between passes are found by
-// start_line_cache_pass, which also covers the writers of the picture and
-// priorities between passes (the sprites and window fill, a restored
-// snapshot) by forgetting which rows hold what the cache would write back.
+// start_line_cache_pass; the writers of the picture and priorities (the
+// sprites and window fill, a restored snapshot) clear the marks of the rows
+// they write, so that the cache writes those rows back (video/video.h).
 PassEnd run_frame() {
     if (profile_hooks.run_frame) {
         profile_hooks.run_frame();

@@ -61,17 +61,25 @@ struct Case {
 // A start from which the clock's 32-bit count wraps within the first pass.
 constexpr uint32_t start_before_the_wrap = 11 - 2000u;
 
-// EI 0, then waits in CP (n),A / JR Z for the handler to count a frame.
-Program waits_for_the_handler() {
+// EI 0, then waits for the handler's counter in an iteration of `length`
+// instructions (NOPs before the CP (n),A / JR Z): the watch, which looks at
+// 16 ends after the one it starts from, sees a whole iteration of 16 and
+// none of 17.
+template <int length>
+Program waits_in_an_iteration_of() {
     Program p;
     p << ei(0);
     uint32_t again = p.here();
     p << ld(A, abs16(frame_count));
     uint32_t wait = p.here();
+    for (int i = 0; i < length - 2; ++i) p << nop();
     p << cp(abs16(frame_count), A) << jr_to(p, Cond::Z, wait);
     p << inc(1, B) << jr_to(p, Cond::T, again);
     return p;
 }
+
+// The shortest such wait: CP (n),A / JR Z alone.
+Program waits_for_the_handler() { return waits_in_an_iteration_of<2>(); }
 
 // Waits as compiled code often does, over an iteration of a dozen
 // instructions: the counter passes through stack slots before the compare.
@@ -85,22 +93,6 @@ Program waits_through_the_stack() {
       << ld(C, ind(XSP, 6)) << st(ind(XSP, 8), C) << ld(A, ind(XSP, 8)) << st(ind(XSP, 10), A)
       << ld(A, ind(XSP, 10)) << ld(B, ind(XSP, 4)) << cp(ind(XSP, 4), A) << jr_to(p, Cond::Z, wait);
     p << inc(1, D) << jr_to(p, Cond::T, again);
-    return p;
-}
-
-// Waits for the handler's counter in an iteration of `length` instructions
-// (NOPs before the CP (n),A / JR Z): the watch, which looks at 16 ends
-// after the one it starts from, sees a whole iteration of 16 and none of 17.
-template <int length>
-Program waits_in_an_iteration_of() {
-    Program p;
-    p << ei(0);
-    uint32_t again = p.here();
-    p << ld(A, abs16(frame_count));
-    uint32_t wait = p.here();
-    for (int i = 0; i < length - 2; ++i) p << nop();
-    p << cp(abs16(frame_count), A) << jr_to(p, Cond::Z, wait);
-    p << inc(1, B) << jr_to(p, Cond::T, again);
     return p;
 }
 

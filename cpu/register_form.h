@@ -14,14 +14,11 @@
 #include "core/machine.h"
 #include "cpu/cpu.h"
 
-// The operation byte after the first byte at `pc`, with PC stepped past it
-// for the rows. The code page is tested with the offset of the first byte:
-// the byte after it lies in the page when that offset is below
-// bus_page_size - 1. Otherwise it lies outside, except when `pc + 1` wraps
-// to 0 in a page at 0, where the read elsewhere takes the same byte of the
-// same page and leaves the code page as it is. That read is a call: after
-// it the rows go through the executor, so that no way into this entry's
-// switch has a call on it and the register looked up is known in every row.
+// The operation byte after the first byte at `pc`, read and tested as the
+// memory forms' operation_byte (cpu/decode.cpp) reads it, with PC stepped
+// past it for the rows. The read elsewhere is a call: after it the rows go
+// through the executor, so that no way into this entry's switch has a call
+// on it and the register looked up is known in every row.
 template <uint32_t (*rows)(size_t), uint32_t (*executor)(size_t)>
 [[gnu::always_inline]] inline uint32_t enter_register_form(uint32_t pc) {
     cpu.pc = pc + 2;

@@ -179,11 +179,11 @@ void convert_whole_frame() {
         std::memcpy(&unwritten, row_unwritten_since_conversion + first, sizeof unwritten);
         if (same_table && unwritten == all_unwritten) continue;
         for (unsigned y = first; y < first + rows_at_once; ++y) {
+            if (same_table && row_unwritten_since_conversion[y]) continue;
+            row_unwritten_since_conversion[y] = true;   // kept holds the row's codes from here on
             const uint8_t* row = screen_row(y);
             uint8_t* kept = converted.rows[y];
             unsigned from = 0, to = screen_width;
-            if (same_table && row_unwritten_since_conversion[y]) continue;
-            row_unwritten_since_conversion[y] = true;   // kept holds the row's codes from here on
             if (same_table) {
                 if (same_codes(kept, row)) continue;
                 // Some group differs, so both scans stop at one.

@@ -179,13 +179,16 @@ TEST_F(DecodeTest, MemoryFormsComputeTheAddressAndLeavePcOnTheOperationByte) {
     }
 }
 
+// The displacement counts from the byte after it, wherever the page ends.
 TEST_F(DecodeTest, PcRelativeFormOnlyForTheDestinationGroup) {
-    run(cat({{0xF3, 0x13, 0xFE, 0xFF}, {unused_op}}));
-    EXPECT_EQ(status(), op_report(org + 4, 0xF3, unused_op));
-    EXPECT_EQ(decode.effective_address, org + 2);
+    for (uint32_t at : placements(5)) {
+        run(cat({{0xF3, 0x13, 0xFE, 0xFF}, {unused_op}}), {}, at);
+        EXPECT_EQ(status(), op_report(at + 4, 0xF3, unused_op)) << placed(at);
+        EXPECT_EQ(decode.effective_address, at + 2) << placed(at);
 
-    run(cat({{0xF3, 0x13, 0x00, 0x01}, {unused_op}}));
-    EXPECT_EQ(decode.effective_address, org + 4 + 0x100);
+        run(cat({{0xF3, 0x13, 0x00, 0x01}, {unused_op}}), {}, at);
+        EXPECT_EQ(decode.effective_address, at + 4 + 0x100) << placed(at);
+    }
 }
 
 TEST_F(DecodeTest, StepsAreClearedAtEveryInstruction) {

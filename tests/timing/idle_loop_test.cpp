@@ -141,6 +141,22 @@ Program stops_on_an_unknown_instruction() {
     return p;
 }
 
+// The reports that take their instruction back after a few bytes of it:
+// an operation byte no group has, after a memory form's addressing bytes;
+// a block transfer through a form that names no pointers. Each runs again
+// at every instruction, with PC back on its first byte.
+Program stops_on_an_unknown_operation_byte() {
+    Program p;
+    p << ld(XIX, 0x4000) << mem_op(Group::byte_source, ind(XIX, 2), {0x01});
+    return p;
+}
+
+Program stops_on_a_wrong_block_transfer() {
+    Program p;
+    p << ld(XHL, 0x4000) << ldi(ind(XHL, 0));
+    return p;
+}
+
 // JR T to itself with the gate closed: every end of line 151 counts.
 Program jumps_to_itself() {
     Program p;
@@ -368,6 +384,8 @@ TEST_F(IdleLoopTest, PlainPassesShowWhatWatchedPassesShow) {
         {"a jump to itself over two frames a pass", jumps_to_itself, 6, true},
         {"a raster kept past the last line", keeps_the_raster_past_the_last_line, 1, false},
         {"an unknown instruction", stops_on_an_unknown_instruction, 1, true},
+        {"an unknown operation byte", stops_on_an_unknown_operation_byte, 1, true},
+        {"a block transfer without its pointers", stops_on_a_wrong_block_transfer, 1, true},
         {"a wait in a subroutine", waits_in_a_subroutine, 1, true},
         {"a store of the same byte on every iteration", stores_on_every_iteration, 1, true},
         {"a count in memory", counts_in_memory, 1, false},

@@ -112,14 +112,15 @@ void render_sprite_rows(RowRange rows) {
         uint8_t attributes = entry[1];
         x = (attributes & horizontal_chain_bit) ? x + entry[2] : entry[2];
         y = (attributes & vertical_chain_bit) ? y + entry[3] : entry[3];
+        // Hidden first: most unused entries are all zeros, priority code 0.
+        unsigned priority_code = (attributes >> priority_shift) & 3;
+        if (priority_code == 0) continue;
 
         unsigned tile = entry[0] | (unsigned(attributes & tile_high_bit) << 8);
         uint8_t palette = low_memory[sprite_palette_table + i] & 0x0F;
         // An entry whose tile, position and palette are all 0 counts as empty
         // (a chained position of 256 is not 0: it wraps only when drawn).
         if (tile == 0 && x == 0 && y == 0 && palette == 0) continue;
-        unsigned priority_code = (attributes >> priority_shift) & 3;
-        if (priority_code == 0) continue;
         if (!touches(rows, y + offset_y)) continue;
 
         draw_sprite(tile, attributes, x + offset_x, y + offset_y, static_cast<uint8_t>(4 * palette),

@@ -55,22 +55,31 @@ static uint8_t& reg() { return *decode.reg8_ref; }
 // the kind; inline, as with the kind known no value outlives the fetch of
 // the count. Forced, as the rows are compiled twice and the copies would
 // otherwise call them.
-template <uint8_t op>
-[[gnu::always_inline]] static inline void shift_register() {
-    unsigned count = op < 0xF8 ? next8() : reg_a() & 0x0F;
+template <uint8_t op, class Code>
+[[gnu::always_inline]] static inline void shift_register(Code code) {
+    unsigned count = op < 0xF8 ? code.next8() : reg_a() & 0x0F;
     reg() = alu_shift(static_cast<ShiftKind>(op & 7), reg(), shift_steps(count));
 }
 
 // The rows below hold values across fetches or calls; out of line, they
-// keep the executor free of saved registers.
+// keep the executor free of saved registers, and as the rows end in them
+// (they return PC), the form's entry free of a stack frame.
+
+// 04-05: PUSH r, POP r
+[[gnu::noinline]] static uint32_t push_register() {
+    push8(reg());
+    return cpu.pc;
+}
+
+[[gnu::noinline]] static uint32_t pop_register() {
+    reg() = pop8();
+    return cpu.pc;
+}
 
 // 08-0B: MUL, MULS, DIV, DIVS rr,#; the forms not emulated are reported.
-[[gnu::noinline]] static void multiply_divide_immediate(uint8_t op) {
+[[gnu::noinline]] static uint32_t multiply_divide_immediate(uint8_t op) {
     uint8_t* pair = immediate_pair(op == 0x0A);
-    if (!pair) {
-        report_not_emulated_op();
-        return;
-    }
+    if (!pair) return not_emulated_row();
     uint8_t n = next8();
     switch (op) {
     case 0x08: store16(pair, alu_mul(reg(), n)); break;
@@ -78,60 +87,66 @@ template <uint8_t op>
     case 0x0A: store16(pair, alu_div(load16(pair), n)); break;
     default: store16(pair, alu_divs(load16(pair), n)); break;
     }
+    return cpu.pc;
 }
 
 // 10: DAA r
-[[gnu::noinline]] static void adjust_decimal() {
+[[gnu::noinline]] static uint32_t adjust_decimal() {
     uint8_t f = flags();
     reg() = decimal_adjust(reg(), f);
     set_flags(f);
+    return cpu.pc;
+}
+
+// 2E: LDC cr,r; the core models no control register and skips the code
+// byte, a hardware profile may take the value
+[[gnu::noinline]] static uint32_t load_control(uint8_t code) {
+    if (profile_hooks.load_control) profile_hooks.load_control(code, reg(), 1);
+    return cpu.pc;
 }
 
 // The register R of the operation byte's low three bits, current bank,
 // looked up only by the rows that name it.
 static uint8_t& field(uint8_t op) { return *maps.r8_map[op & 7]; }
 
-// The rows, inlined into the executor and into the register form's entry.
-[[gnu::always_inline]] static inline uint32_t execute_rows(size_t op) {
+// The rows, inlined into the executor and into the register form's entry,
+// each with its reads of the code (cpu/register_form.h).
+template <class Code>
+[[gnu::always_inline]] static inline uint32_t execute_rows(size_t op, Code code) {
     decode.op_byte = op;
     switch (op) {
     // 03: LD r,#
-    case 0x03: reg() = next8(); break;
+    case 0x03: reg() = code.next8(); break;
     // 04-05: PUSH r, POP r
-    case 0x04: push8(reg()); break;
-    case 0x05: reg() = pop8(); break;
+    case 0x04: return push_register();
+    case 0x05: return pop_register();
     // 06-07: CPL r, NEG r
     case 0x06: reg() = alu_cpl(reg()); break;
     case 0x07: reg() = alu_neg(reg()); break;
     // 08-0B: MUL, MULS, DIV, DIVS rr,#
-    case 0x08: case 0x09: case 0x0A: case 0x0B: multiply_divide_immediate(op); break;
+    case 0x08: case 0x09: case 0x0A: case 0x0B: return multiply_divide_immediate(op);
     // 10: DAA r
-    case 0x10: adjust_decimal(); break;
+    case 0x10: return adjust_decimal();
     // 1C: DJNZ r,d (relative to the end of the instruction)
     case 0x1C: {
-        int8_t d = static_cast<int8_t>(next8());
+        int8_t d = static_cast<int8_t>(code.next8());
         reg() = static_cast<uint8_t>(reg() - 1);
         if (reg() != 0) cpu.pc += static_cast<uint32_t>(int32_t(d));
         break;
     }
     // 23-24: LDCF #,r, STCF #,r
-    case 0x23: { unsigned n = next8(); load_carry(bit_of(reg(), n)); break; }
-    case 0x24: { unsigned n = next8(); reg() = with_bit(reg(), n, carry()); break; }
+    case 0x23: { unsigned n = code.next8(); load_carry(bit_of(reg(), n)); break; }
+    case 0x24: { unsigned n = code.next8(); reg() = with_bit(reg(), n, carry()); break; }
     // 2B-2C: LDCF A,r, STCF A,r
     case 0x2B: load_carry(bit_of(reg(), reg_a() & 0x0F)); break;
     case 0x2C: reg() = with_bit(reg(), reg_a() & 0x0F, carry()); break;
-    // 2E: LDC cr,r; the core models no control register and skips the code
-    // byte, a hardware profile may take the value
-    case 0x2E: {
-        uint8_t code = next8();
-        if (profile_hooks.load_control) profile_hooks.load_control(code, reg(), 1);
-        break;
-    }
+    // 2E: LDC cr,r
+    case 0x2E: return load_control(code.next8());
     // 30-33: RES, SET, CHG, BIT #,r
-    case 0x30: { unsigned n = next8(); reg() = with_bit(reg(), n, false); break; }
-    case 0x31: { unsigned n = next8(); reg() = with_bit(reg(), n, true); break; }
-    case 0x32: { unsigned n = next8(); reg() = toggle_bit(reg(), n); break; }
-    case 0x33: { unsigned n = next8(); set_flags(bit_test_rule(reg(), n, flags())); break; }
+    case 0x30: { unsigned n = code.next8(); reg() = with_bit(reg(), n, false); break; }
+    case 0x31: { unsigned n = code.next8(); reg() = with_bit(reg(), n, true); break; }
+    case 0x32: { unsigned n = code.next8(); reg() = toggle_bit(reg(), n); break; }
+    case 0x33: { unsigned n = code.next8(); set_flags(bit_test_rule(reg(), n, flags())); break; }
     // 41, 43, 45, 47: MUL RR,r; 49, 4B, 4D, 4F: MULS RR,r
     case 0x41: case 0x43: case 0x45: case 0x47: {
         uint8_t* pair = register_pair(op);
@@ -204,14 +219,14 @@ static uint8_t& field(uint8_t op) { return *maps.r8_map[op & 7]; }
         field(op) = alu_and(field(op), reg());
         break;
     // C8-CF: ADD, ADC, SUB, SBC, AND, XOR, OR, CP r,#
-    case 0xC8: reg() = alu_add(reg(), next8()); break;
-    case 0xC9: reg() = alu_adc(reg(), next8()); break;
-    case 0xCA: reg() = alu_sub(reg(), next8()); break;
-    case 0xCB: reg() = alu_sbc(reg(), next8()); break;
-    case 0xCC: reg() = alu_and(reg(), next8()); break;
-    case 0xCD: reg() = alu_xor(reg(), next8()); break;
-    case 0xCE: reg() = alu_or(reg(), next8()); break;
-    case 0xCF: alu_sub(reg(), next8()); break;
+    case 0xC8: reg() = alu_add(reg(), code.next8()); break;
+    case 0xC9: reg() = alu_adc(reg(), code.next8()); break;
+    case 0xCA: reg() = alu_sub(reg(), code.next8()); break;
+    case 0xCB: reg() = alu_sbc(reg(), code.next8()); break;
+    case 0xCC: reg() = alu_and(reg(), code.next8()); break;
+    case 0xCD: reg() = alu_xor(reg(), code.next8()); break;
+    case 0xCE: reg() = alu_or(reg(), code.next8()); break;
+    case 0xCF: alu_sub(reg(), code.next8()); break;
     // D0-D7: XOR R,r
     case 0xD0: case 0xD1: case 0xD2: case 0xD3: case 0xD4: case 0xD5: case 0xD6: case 0xD7:
         field(op) = alu_xor(field(op), reg());
@@ -225,27 +240,27 @@ static uint8_t& field(uint8_t op) { return *maps.r8_map[op & 7]; }
         field(op) = alu_or(field(op), reg());
         break;
     // E8-EF: RLC, RRC, RL, RR, SLA, SRA, SLL, SRL #,r
-    case 0xE8: shift_register<0xE8>(); break;
-    case 0xE9: shift_register<0xE9>(); break;
-    case 0xEA: shift_register<0xEA>(); break;
-    case 0xEB: shift_register<0xEB>(); break;
-    case 0xEC: shift_register<0xEC>(); break;
-    case 0xED: shift_register<0xED>(); break;
-    case 0xEE: shift_register<0xEE>(); break;
-    case 0xEF: shift_register<0xEF>(); break;
+    case 0xE8: shift_register<0xE8>(code); break;
+    case 0xE9: shift_register<0xE9>(code); break;
+    case 0xEA: shift_register<0xEA>(code); break;
+    case 0xEB: shift_register<0xEB>(code); break;
+    case 0xEC: shift_register<0xEC>(code); break;
+    case 0xED: shift_register<0xED>(code); break;
+    case 0xEE: shift_register<0xEE>(code); break;
+    case 0xEF: shift_register<0xEF>(code); break;
     // F0-F7: CP R,r
     case 0xF0: case 0xF1: case 0xF2: case 0xF3: case 0xF4: case 0xF5: case 0xF6: case 0xF7:
         alu_sub(field(op), reg());
         break;
     // F8-FF: RLC, RRC, RL, RR, SLA, SRA, SLL, SRL A,r
-    case 0xF8: shift_register<0xF8>(); break;
-    case 0xF9: shift_register<0xF9>(); break;
-    case 0xFA: shift_register<0xFA>(); break;
-    case 0xFB: shift_register<0xFB>(); break;
-    case 0xFC: shift_register<0xFC>(); break;
-    case 0xFD: shift_register<0xFD>(); break;
-    case 0xFE: shift_register<0xFE>(); break;
-    case 0xFF: shift_register<0xFF>(); break;
+    case 0xF8: shift_register<0xF8>(code); break;
+    case 0xF9: shift_register<0xF9>(code); break;
+    case 0xFA: shift_register<0xFA>(code); break;
+    case 0xFB: shift_register<0xFB>(code); break;
+    case 0xFC: shift_register<0xFC>(code); break;
+    case 0xFD: shift_register<0xFD>(code); break;
+    case 0xFE: shift_register<0xFE>(code); break;
+    case 0xFF: shift_register<0xFF>(code); break;
     // Not emulated: 00-02, 0C-0F, 11-1B, 1D-22, 25-2A (ANDCF, ORCF, XORCF),
     // 2D (LDC r,cr), 2F, 34-40 (TSET among them), and the even bytes 42-5E
     // (MUL/DIV naming W, B, D or H as the pair).
@@ -257,8 +272,7 @@ static uint8_t& field(uint8_t op) { return *maps.r8_map[op & 7]; }
     case 0x3C: case 0x3D: case 0x3E: case 0x3F: case 0x40: case 0x42: case 0x44: case 0x46:
     case 0x48: case 0x4A: case 0x4C: case 0x4E: case 0x50: case 0x52: case 0x54: case 0x56:
     case 0x58: case 0x5A: case 0x5C: case 0x5E:
-        report_not_emulated_op();
-        break;
+        return not_emulated_row();
     // Every operation byte has its case above: with no other way into the
     // switch, its jump table starts at 00 and the jump on the byte needs no
     // test of its range.
@@ -267,9 +281,13 @@ static uint8_t& field(uint8_t op) { return *maps.r8_map[op & 7]; }
     return cpu.pc;
 }
 
-uint32_t execute_byte_register_group(size_t op) { return execute_rows(op); }
+uint32_t execute_byte_register_group(size_t op) { return execute_rows(op, FetchedCode{}); }
+
+// The longest instruction of the group: the first byte, the operation byte
+// and one more (an immediate, a count or a displacement).
+constexpr uint32_t longest_instruction = 3;
 
 uint32_t execute_byte_register_form(uint32_t pc, size_t first_byte) {
     decode.reg8_ref = maps.r8_map[first_byte & 7];
-    return enter_register_form<execute_rows, execute_byte_register_group>(pc);
+    return enter_register_form<longest_instruction, execute_rows<PageCode>, execute_byte_register_group>(pc);
 }

@@ -8,6 +8,7 @@
 #include "core/machine.h"
 #include "core/profile_hooks.h"
 #include "cpu/cpu.h"
+#include "cpu/register_form.h"
 
 DecodeContext decode;
 
@@ -27,6 +28,11 @@ void report_not_emulated_op() {
     cpu.pc -= 1;
     if (profile_hooks.execute_unknown && profile_hooks.execute_unknown(true)) return;
     report("> PC=%06lX | NOT EMULATED = %02X %02X", decode.first_byte, decode.op_byte);
+}
+
+uint32_t not_emulated_row() {
+    report_not_emulated_op();
+    return cpu.pc;
 }
 
 // Register codes 0x40-0xCF name no register: each lookup below returns null

@@ -25,25 +25,48 @@ static void set_high_half(uint16_t v) { store16(reinterpret_cast<uint8_t*>(decod
 // compiled on its own with no jump on the kind; inline, as with the kind
 // known no value outlives the fetch of the count. Forced, as the rows are
 // compiled twice and the copies would otherwise call them.
-template <uint8_t op>
-[[gnu::always_inline]] static inline void shift_register() {
-    unsigned count = op < 0xF8 ? next8() : reg_a() & 0x0F;
+template <uint8_t op, class Code>
+[[gnu::always_inline]] static inline void shift_register(Code code) {
+    unsigned count = op < 0xF8 ? code.next8() : reg_a() & 0x0F;
     reg() = alu_shift(static_cast<ShiftKind>(op & 7), reg(), shift_steps(count));
+}
+
+// The rows below make calls; out of line, and as the rows end in them
+// (they return PC), they keep the form's entry free of a stack frame.
+
+// 04-05: PUSH r, POP r
+[[gnu::noinline]] static uint32_t push_register() {
+    push32(reg());
+    return cpu.pc;
+}
+
+[[gnu::noinline]] static uint32_t pop_register() {
+    reg() = pop32();
+    return cpu.pc;
+}
+
+// 2E: LDC cr,r; the core models no control register and skips the code
+// byte, a hardware profile may take the value
+[[gnu::noinline]] static uint32_t load_control(uint8_t code) {
+    if (profile_hooks.load_control) profile_hooks.load_control(code, reg(), 4);
+    return cpu.pc;
 }
 
 // The register R of the operation byte's low three bits (current bank for
 // XWA-XHL), looked up only by the rows that name it.
 static uint32_t& field(uint8_t op) { return *maps.r32_map[op & 7]; }
 
-// The rows, inlined into the executor and into the register form's entry.
-[[gnu::always_inline]] static inline uint32_t execute_rows(size_t op) {
+// The rows, inlined into the executor and into the register form's entry,
+// each with its reads of the code (cpu/register_form.h).
+template <class Code>
+[[gnu::always_inline]] static inline uint32_t execute_rows(size_t op, Code code) {
     decode.op_byte = op;
     switch (op) {
     // 03: LD r,#
-    case 0x03: reg() = next32(); break;
+    case 0x03: reg() = code.next32(); break;
     // 04-05: PUSH r, POP r
-    case 0x04: push32(reg()); break;
-    case 0x05: reg() = pop32(); break;
+    case 0x04: return push_register();
+    case 0x05: return pop_register();
     // 12-13: EXTZ r, EXTS r: the high half becomes 0, or copies of the low
     // half's sign; it is written alone, so that no read of the whole register
     // waits for a low half just stored (see low_half)
@@ -51,13 +74,8 @@ static uint32_t& field(uint8_t op) { return *maps.r32_map[op & 7]; }
     case 0x13: set_high_half((low_half(reg()) & 0x8000) ? 0xFFFF : 0x0000); break;
     // 14: PAA r
     case 0x14: { uint32_t& r = reg(); if (r & 1) r += 1; break; }
-    // 2E: LDC cr,r; the core models no control register and skips the code
-    // byte, a hardware profile may take the value
-    case 0x2E: {
-        uint8_t code = next8();
-        if (profile_hooks.load_control) profile_hooks.load_control(code, reg(), 4);
-        break;
-    }
+    // 2E: LDC cr,r
+    case 0x2E: return load_control(code.next8());
     // 60-67: INC #3,r; the long register forms change no flag
     case 0x60: case 0x61: case 0x62: case 0x63: case 0x64: case 0x65: case 0x66: case 0x67:
         reg() += step_count(op);
@@ -99,14 +117,14 @@ static uint32_t& field(uint8_t op) { return *maps.r32_map[op & 7]; }
         field(op) = alu_and(field(op), reg());
         break;
     // C8-CF: ADD, ADC, SUB, SBC, AND, XOR, OR, CP r,#
-    case 0xC8: reg() = alu_add(reg(), next32()); break;
-    case 0xC9: reg() = alu_adc(reg(), next32()); break;
-    case 0xCA: reg() = alu_sub(reg(), next32()); break;
-    case 0xCB: reg() = alu_sbc(reg(), next32()); break;
-    case 0xCC: reg() = alu_and(reg(), next32()); break;
-    case 0xCD: reg() = alu_xor(reg(), next32()); break;
-    case 0xCE: reg() = alu_or(reg(), next32()); break;
-    case 0xCF: alu_sub(reg(), next32()); break;
+    case 0xC8: reg() = alu_add(reg(), code.next32()); break;
+    case 0xC9: reg() = alu_adc(reg(), code.next32()); break;
+    case 0xCA: reg() = alu_sub(reg(), code.next32()); break;
+    case 0xCB: reg() = alu_sbc(reg(), code.next32()); break;
+    case 0xCC: reg() = alu_and(reg(), code.next32()); break;
+    case 0xCD: reg() = alu_xor(reg(), code.next32()); break;
+    case 0xCE: reg() = alu_or(reg(), code.next32()); break;
+    case 0xCF: alu_sub(reg(), code.next32()); break;
     // D0-D7: XOR R,r
     case 0xD0: case 0xD1: case 0xD2: case 0xD3: case 0xD4: case 0xD5: case 0xD6: case 0xD7:
         field(op) = alu_xor(field(op), reg());
@@ -117,27 +135,27 @@ static uint32_t& field(uint8_t op) { return *maps.r32_map[op & 7]; }
         break;
     // E8-EF: RLC, RRC, RL, RR, SLA, SRA, SLL, SRL #,r; a count of 0 moves
     // 16 places here too
-    case 0xE8: shift_register<0xE8>(); break;
-    case 0xE9: shift_register<0xE9>(); break;
-    case 0xEA: shift_register<0xEA>(); break;
-    case 0xEB: shift_register<0xEB>(); break;
-    case 0xEC: shift_register<0xEC>(); break;
-    case 0xED: shift_register<0xED>(); break;
-    case 0xEE: shift_register<0xEE>(); break;
-    case 0xEF: shift_register<0xEF>(); break;
+    case 0xE8: shift_register<0xE8>(code); break;
+    case 0xE9: shift_register<0xE9>(code); break;
+    case 0xEA: shift_register<0xEA>(code); break;
+    case 0xEB: shift_register<0xEB>(code); break;
+    case 0xEC: shift_register<0xEC>(code); break;
+    case 0xED: shift_register<0xED>(code); break;
+    case 0xEE: shift_register<0xEE>(code); break;
+    case 0xEF: shift_register<0xEF>(code); break;
     // F0-F7: CP R,r
     case 0xF0: case 0xF1: case 0xF2: case 0xF3: case 0xF4: case 0xF5: case 0xF6: case 0xF7:
         alu_sub(field(op), reg());
         break;
     // F8-FF: RLC, RRC, RL, RR, SLA, SRA, SLL, SRL A,r
-    case 0xF8: shift_register<0xF8>(); break;
-    case 0xF9: shift_register<0xF9>(); break;
-    case 0xFA: shift_register<0xFA>(); break;
-    case 0xFB: shift_register<0xFB>(); break;
-    case 0xFC: shift_register<0xFC>(); break;
-    case 0xFD: shift_register<0xFD>(); break;
-    case 0xFE: shift_register<0xFE>(); break;
-    case 0xFF: shift_register<0xFF>(); break;
+    case 0xF8: shift_register<0xF8>(code); break;
+    case 0xF9: shift_register<0xF9>(code); break;
+    case 0xFA: shift_register<0xFA>(code); break;
+    case 0xFB: shift_register<0xFB>(code); break;
+    case 0xFC: shift_register<0xFC>(code); break;
+    case 0xFD: shift_register<0xFD>(code); break;
+    case 0xFE: shift_register<0xFE>(code); break;
+    case 0xFF: shift_register<0xFF>(code); break;
     // Not emulated: 00-02, 06-11 (CPL, NEG, MUL, DIV, DAA among them), 15-2D
     // (MIRR, LINK, UNLK, DJNZ, the carry-bit operations, LDC r,cr), 2F-5F
     // (the bit operations, MUL/DIV RR,r), 70-7F (SCC), B8-BF (EX), D8-DF
@@ -158,8 +176,7 @@ static uint32_t& field(uint8_t op) { return *maps.r32_map[op & 7]; }
     case 0x7F: case 0xB8: case 0xB9: case 0xBA: case 0xBB: case 0xBC: case 0xBD: case 0xBE:
     case 0xBF: case 0xD8: case 0xD9: case 0xDA: case 0xDB: case 0xDC: case 0xDD: case 0xDE:
     case 0xDF:
-        report_not_emulated_op();
-        break;
+        return not_emulated_row();
     // Every operation byte has its case above: with no other way into the
     // switch, its jump table starts at 00 and the jump on the byte needs no
     // test of its range.
@@ -168,9 +185,13 @@ static uint32_t& field(uint8_t op) { return *maps.r32_map[op & 7]; }
     return cpu.pc;
 }
 
-uint32_t execute_long_register_group(size_t op) { return execute_rows(op); }
+uint32_t execute_long_register_group(size_t op) { return execute_rows(op, FetchedCode{}); }
+
+// The longest instruction of the group: the first byte, the operation byte
+// and a 32-bit immediate.
+constexpr uint32_t longest_instruction = 6;
 
 uint32_t execute_long_register_form(uint32_t pc, size_t first_byte) {
     decode.reg32_ref = maps.r32_map[first_byte & 7];
-    return enter_register_form<execute_rows, execute_long_register_group>(pc);
+    return enter_register_form<longest_instruction, execute_rows<PageCode>, execute_long_register_group>(pc);
 }

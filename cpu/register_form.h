@@ -10,19 +10,63 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "core/machine.h"
 #include "cpu/cpu.h"
 
-// The operation byte after the first byte at `pc`, read and tested as the
-// memory forms' operation_byte (cpu/decode.cpp) reads it, with PC stepped
-// past it for the rows. The read elsewhere is a call: after it the rows go
+// A row of an operation byte the group does not emulate: its report
+// (report_not_emulated_op), as a call the row ends in, which returns PC.
+uint32_t not_emulated_row();
+
+// The bytes a row reads after the operation byte (an immediate, a count, a
+// displacement or a control register code), each leaving PC past the bytes
+// it read. The executor fetches them (next8, next16, next32). The form's
+// entry takes them from the code page with no test, having found there the
+// longest instruction of its group: the first byte, the operation byte and
+// up to four more. No row makes a bus access before its read, so the code
+// page is still the one the entry tested, and the bytes are those the
+// fetches would read. With no call on that way, the entry's rows that make
+// none of their own keep no stack frame.
+struct FetchedCode {
+    uint8_t next8() { return ::next8(); }
+    uint16_t next16() { return ::next16(); }
+    uint32_t next32() { return ::next32(); }
+};
+
+struct PageCode {
+    const uint8_t* bytes;   // the byte after the operation byte
+    uint8_t next8() {
+        cpu.pc += 1;
+        return *bytes++;
+    }
+    uint16_t next16() {
+        cpu.pc += 2;
+        uint16_t v = load16(bytes);
+        bytes += 2;
+        return v;
+    }
+    uint32_t next32() {
+        cpu.pc += 4;
+        uint32_t v;
+        std::memcpy(&v, bytes, 4);
+        bytes += 4;
+        return v;
+    }
+};
+
+// The operation byte after the first byte at `pc`, with PC stepped past it
+// for the rows; `length` is the longest instruction of the group. The read
+// elsewhere, and an instruction that may cross the end of the code page, go
 // through the executor, so that no way into this entry's switch has a call
 // on it and the register looked up is known in every row.
-template <uint32_t (*rows)(size_t), uint32_t (*executor)(size_t)>
+template <uint32_t length, uint32_t (*rows)(size_t, PageCode), uint32_t (*executor)(size_t)>
 [[gnu::always_inline]] inline uint32_t enter_register_form(uint32_t pc) {
     cpu.pc = pc + 2;
     uint64_t offset = code_page_offset(pc);
-    if (offset < bus_page_size - 1) [[likely]] return rows(code_page.bytes[offset + 1]);
-    return executor(read_code_byte_elsewhere(pc + 1));
+    if (offset <= bus_page_size - length) [[likely]] {
+        const uint8_t* bytes = code_page.bytes + offset;
+        return rows(bytes[1], PageCode{bytes + 2});
+    }
+    return executor(read_code_byte(pc + 1));
 }

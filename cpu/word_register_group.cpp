@@ -80,17 +80,29 @@ static void set_reg(uint16_t v) { store16(decode.reg16_ref, v); }
 // the kind; inline, as with the kind known no value outlives the fetch of
 // the count. Forced, as the rows are compiled twice and the copies would
 // otherwise call them.
-template <uint8_t op>
-[[gnu::always_inline]] static inline void shift_register() {
-    unsigned count = op < 0xF8 ? next8() : reg_a() & 0x0F;
+template <uint8_t op, class Code>
+[[gnu::always_inline]] static inline void shift_register(Code code) {
+    unsigned count = op < 0xF8 ? code.next8() : reg_a() & 0x0F;
     set_reg(alu_shift(static_cast<ShiftKind>(op & 7), reg(), shift_steps(count)));
 }
 
 // The rows below hold values across fetches or calls; out of line, they
-// keep the executor free of saved registers.
+// keep the executor free of saved registers, and as the rows end in them
+// (they return PC), the form's entry free of a stack frame.
+
+// 04-05: PUSH r, POP r
+[[gnu::noinline]] static uint32_t push_register() {
+    push16(reg());
+    return cpu.pc;
+}
+
+[[gnu::noinline]] static uint32_t pop_register() {
+    set_reg(pop16());
+    return cpu.pc;
+}
 
 // 08-0B: MUL, MULS, DIV, DIVS rr,#
-[[gnu::noinline]] static void multiply_divide_immediate(uint8_t op) {
+[[gnu::noinline]] static uint32_t multiply_divide_immediate(uint8_t op) {
     uint16_t n = next16();
     uint32_t& rr = immediate_register();
     switch (op) {
@@ -99,32 +111,45 @@ template <uint8_t op>
     case 0x0A: rr = alu_div(rr, n); break;
     default: rr = alu_divs(rr, n); break;
     }
+    return cpu.pc;
 }
 
 // CF: CP r,#. Out of line: it stores nothing after its fetch, so that,
 // inline, its PC would be returned from the register the fetch left it in,
 // and every other row would move its PC through that register on the way
 // out.
-[[gnu::noinline]] static void compare_immediate() { alu_sub(reg(), next16()); }
+[[gnu::noinline]] static uint32_t compare_immediate() {
+    alu_sub(reg(), next16());
+    return cpu.pc;
+}
+
+// 2E: LDC cr,r; the core models no control register and skips the code
+// byte, a hardware profile may take the value
+[[gnu::noinline]] static uint32_t load_control(uint8_t code) {
+    if (profile_hooks.load_control) profile_hooks.load_control(code, reg(), 2);
+    return cpu.pc;
+}
 
 // The 32-bit register of the operation byte's low three bits (current bank
 // for XWA-XHL), looked up only by the rows that name it.
 static uint32_t& field(uint8_t op) { return *maps.r32_map[op & 7]; }
 
-// The rows, inlined into the executor and into the register form's entry.
-[[gnu::always_inline]] static inline uint32_t execute_rows(size_t op) {
+// The rows, inlined into the executor and into the register form's entry,
+// each with its reads of the code (cpu/register_form.h).
+template <class Code>
+[[gnu::always_inline]] static inline uint32_t execute_rows(size_t op, Code code) {
     decode.op_byte = op;
     switch (op) {
     // 03: LD r,#
-    case 0x03: set_reg(next16()); break;
+    case 0x03: set_reg(code.next16()); break;
     // 04-05: PUSH r, POP r
-    case 0x04: push16(reg()); break;
-    case 0x05: set_reg(pop16()); break;
+    case 0x04: return push_register();
+    case 0x05: return pop_register();
     // 06-07: CPL r, NEG r
     case 0x06: set_reg(alu_cpl(reg())); break;
     case 0x07: set_reg(alu_neg(reg())); break;
     // 08-0B: MUL, MULS, DIV, DIVS rr,#
-    case 0x08: case 0x09: case 0x0A: case 0x0B: multiply_divide_immediate(op); break;
+    case 0x08: case 0x09: case 0x0A: case 0x0B: return multiply_divide_immediate(op);
     // 0E-0F: BS1F A,r, BS1B A,r; A keeps its value when r has no 1 bit
     case 0x0E:
     case 0x0F: {
@@ -140,37 +165,32 @@ static uint32_t& field(uint8_t op) { return *maps.r32_map[op & 7]; }
     case 0x13: decode.reg16_ref[1] = (decode.reg16_ref[0] & 0x80) ? 0xFF : 0x00; break;
     // 1C: DJNZ r,d (relative to the end of the instruction)
     case 0x1C: {
-        int8_t d = static_cast<int8_t>(next8());
+        int8_t d = static_cast<int8_t>(code.next8());
         uint16_t r = static_cast<uint16_t>(reg() - 1);
         set_reg(r);
         if (r != 0) cpu.pc += static_cast<uint32_t>(int32_t(d));
         break;
     }
     // 23-24: LDCF #,r, STCF #,r
-    case 0x23: { unsigned n = next8(); load_carry(bit_of(reg(), n)); break; }
-    case 0x24: { unsigned n = next8(); set_reg(with_bit(reg(), n, carry())); break; }
+    case 0x23: { unsigned n = code.next8(); load_carry(bit_of(reg(), n)); break; }
+    case 0x24: { unsigned n = code.next8(); set_reg(with_bit(reg(), n, carry())); break; }
     // 2C: STCF A,r
     case 0x2C: set_reg(with_bit(reg(), reg_a() & 0x0F, carry())); break;
-    // 2E: LDC cr,r; the core models no control register and skips the code
-    // byte, a hardware profile may take the value
-    case 0x2E: {
-        uint8_t code = next8();
-        if (profile_hooks.load_control) profile_hooks.load_control(code, reg(), 2);
-        break;
-    }
+    // 2E: LDC cr,r
+    case 0x2E: return load_control(code.next8());
     // 30-33: RES, SET, CHG, BIT #,r
-    case 0x30: { unsigned n = next8(); set_reg(with_bit(reg(), n, false)); break; }
-    case 0x31: { unsigned n = next8(); set_reg(with_bit(reg(), n, true)); break; }
-    case 0x32: { unsigned n = next8(); set_reg(toggle_bit(reg(), n)); break; }
-    case 0x33: { unsigned n = next8(); set_flags(bit_test_rule(reg(), n, flags())); break; }
+    case 0x30: { unsigned n = code.next8(); set_reg(with_bit(reg(), n, false)); break; }
+    case 0x31: { unsigned n = code.next8(); set_reg(with_bit(reg(), n, true)); break; }
+    case 0x32: { unsigned n = code.next8(); set_reg(toggle_bit(reg(), n)); break; }
+    case 0x33: { unsigned n = code.next8(); set_flags(bit_test_rule(reg(), n, flags())); break; }
     // 38-3A: MINC1, MINC2, MINC4 #,r
-    case 0x38: { uint16_t w = next16(); set_reg(modulo_increment(reg(), w, 1)); break; }
-    case 0x39: { uint16_t w = next16(); set_reg(modulo_increment(reg(), w, 2)); break; }
-    case 0x3A: { uint16_t w = next16(); set_reg(modulo_increment(reg(), w, 4)); break; }
+    case 0x38: { uint16_t w = code.next16(); set_reg(modulo_increment(reg(), w, 1)); break; }
+    case 0x39: { uint16_t w = code.next16(); set_reg(modulo_increment(reg(), w, 2)); break; }
+    case 0x3A: { uint16_t w = code.next16(); set_reg(modulo_increment(reg(), w, 4)); break; }
     // 3C-3E: MDEC1, MDEC2, MDEC4 #,r
-    case 0x3C: { uint16_t w = next16(); set_reg(modulo_decrement(reg(), w, 1)); break; }
-    case 0x3D: { uint16_t w = next16(); set_reg(modulo_decrement(reg(), w, 2)); break; }
-    case 0x3E: { uint16_t w = next16(); set_reg(modulo_decrement(reg(), w, 4)); break; }
+    case 0x3C: { uint16_t w = code.next16(); set_reg(modulo_decrement(reg(), w, 1)); break; }
+    case 0x3D: { uint16_t w = code.next16(); set_reg(modulo_decrement(reg(), w, 2)); break; }
+    case 0x3E: { uint16_t w = code.next16(); set_reg(modulo_decrement(reg(), w, 4)); break; }
     // 40-47: MUL RR,r
     case 0x40: case 0x41: case 0x42: case 0x43: case 0x44: case 0x45: case 0x46: case 0x47:
         field(op) = alu_mul(low_half(field(op)), reg());
@@ -240,14 +260,14 @@ static uint32_t& field(uint8_t op) { return *maps.r32_map[op & 7]; }
         set_low_half(field(op), alu_and(low_half(field(op)), reg()));
         break;
     // C8-CF: ADD, ADC, SUB, SBC, AND, XOR, OR, CP r,#
-    case 0xC8: set_reg(alu_add(reg(), next16())); break;
-    case 0xC9: set_reg(alu_adc(reg(), next16())); break;
-    case 0xCA: set_reg(alu_sub(reg(), next16())); break;
-    case 0xCB: set_reg(alu_sbc(reg(), next16())); break;
-    case 0xCC: set_reg(alu_and(reg(), next16())); break;
-    case 0xCD: set_reg(alu_xor(reg(), next16())); break;
-    case 0xCE: set_reg(alu_or(reg(), next16())); break;
-    case 0xCF: compare_immediate(); break;
+    case 0xC8: set_reg(alu_add(reg(), code.next16())); break;
+    case 0xC9: set_reg(alu_adc(reg(), code.next16())); break;
+    case 0xCA: set_reg(alu_sub(reg(), code.next16())); break;
+    case 0xCB: set_reg(alu_sbc(reg(), code.next16())); break;
+    case 0xCC: set_reg(alu_and(reg(), code.next16())); break;
+    case 0xCD: set_reg(alu_xor(reg(), code.next16())); break;
+    case 0xCE: set_reg(alu_or(reg(), code.next16())); break;
+    case 0xCF: return compare_immediate();
     // D0-D7: XOR R,r
     case 0xD0: case 0xD1: case 0xD2: case 0xD3: case 0xD4: case 0xD5: case 0xD6: case 0xD7:
         set_low_half(field(op), alu_xor(low_half(field(op)), reg()));
@@ -261,27 +281,27 @@ static uint32_t& field(uint8_t op) { return *maps.r32_map[op & 7]; }
         set_low_half(field(op), alu_or(low_half(field(op)), reg()));
         break;
     // E8-EF: RLC, RRC, RL, RR, SLA, SRA, SLL, SRL #,r
-    case 0xE8: shift_register<0xE8>(); break;
-    case 0xE9: shift_register<0xE9>(); break;
-    case 0xEA: shift_register<0xEA>(); break;
-    case 0xEB: shift_register<0xEB>(); break;
-    case 0xEC: shift_register<0xEC>(); break;
-    case 0xED: shift_register<0xED>(); break;
-    case 0xEE: shift_register<0xEE>(); break;
-    case 0xEF: shift_register<0xEF>(); break;
+    case 0xE8: shift_register<0xE8>(code); break;
+    case 0xE9: shift_register<0xE9>(code); break;
+    case 0xEA: shift_register<0xEA>(code); break;
+    case 0xEB: shift_register<0xEB>(code); break;
+    case 0xEC: shift_register<0xEC>(code); break;
+    case 0xED: shift_register<0xED>(code); break;
+    case 0xEE: shift_register<0xEE>(code); break;
+    case 0xEF: shift_register<0xEF>(code); break;
     // F0-F7: CP R,r
     case 0xF0: case 0xF1: case 0xF2: case 0xF3: case 0xF4: case 0xF5: case 0xF6: case 0xF7:
         alu_sub(low_half(field(op)), reg());
         break;
     // F8-FF: RLC, RRC, RL, RR, SLA, SRA, SLL, SRL A,r
-    case 0xF8: shift_register<0xF8>(); break;
-    case 0xF9: shift_register<0xF9>(); break;
-    case 0xFA: shift_register<0xFA>(); break;
-    case 0xFB: shift_register<0xFB>(); break;
-    case 0xFC: shift_register<0xFC>(); break;
-    case 0xFD: shift_register<0xFD>(); break;
-    case 0xFE: shift_register<0xFE>(); break;
-    case 0xFF: shift_register<0xFF>(); break;
+    case 0xF8: shift_register<0xF8>(code); break;
+    case 0xF9: shift_register<0xF9>(code); break;
+    case 0xFA: shift_register<0xFA>(code); break;
+    case 0xFB: shift_register<0xFB>(code); break;
+    case 0xFC: shift_register<0xFC>(code); break;
+    case 0xFD: shift_register<0xFD>(code); break;
+    case 0xFE: shift_register<0xFE>(code); break;
+    case 0xFF: shift_register<0xFF>(code); break;
     // Not emulated: 00-02, 0C-0D, 10-11 (DAA), 14-1B (PAA, MIRR, MULA, LINK,
     // UNLK among them), 1D-22, 25-2B (ANDCF, ORCF, XORCF, LDCF A,r), 2D
     // (LDC r,cr), 2F, 34-37 (TSET), 3B, 3F.
@@ -290,8 +310,7 @@ static uint32_t& field(uint8_t op) { return *maps.r32_map[op & 7]; }
     case 0x1E: case 0x1F: case 0x20: case 0x21: case 0x22: case 0x25: case 0x26: case 0x27:
     case 0x28: case 0x29: case 0x2A: case 0x2B: case 0x2D: case 0x2F: case 0x34: case 0x35:
     case 0x36: case 0x37: case 0x3B: case 0x3F:
-        report_not_emulated_op();
-        break;
+        return not_emulated_row();
     // Every operation byte has its case above: with no other way into the
     // switch, its jump table starts at 00 and the jump on the byte needs no
     // test of its range.
@@ -300,9 +319,13 @@ static uint32_t& field(uint8_t op) { return *maps.r32_map[op & 7]; }
     return cpu.pc;
 }
 
-uint32_t execute_word_register_group(size_t op) { return execute_rows(op); }
+uint32_t execute_word_register_group(size_t op) { return execute_rows(op, FetchedCode{}); }
+
+// The longest instruction of the group: the first byte, the operation byte
+// and a 16-bit immediate.
+constexpr uint32_t longest_instruction = 4;
 
 uint32_t execute_word_register_form(uint32_t pc, size_t first_byte) {
     decode.reg16_ref = reinterpret_cast<uint8_t*>(maps.r32_map[first_byte & 7]);
-    return enter_register_form<execute_rows, execute_word_register_group>(pc);
+    return enter_register_form<longest_instruction, execute_rows<PageCode>, execute_word_register_group>(pc);
 }

@@ -258,6 +258,51 @@ TEST_F(DecodeTest, RegisterFormsResolveTheRegister) {
     }
 }
 
+// The bytes after the operation byte of the register forms, the longest of
+// each size and an arithmetic row: the same wherever the instruction lies,
+// in the middle of a page or split by a page end after any byte, and cut
+// off by the end of RAM after any byte past the operation byte, where the
+// bytes beyond read as 0 with a fault.
+struct ImmediateCase {
+    const char* name;
+    Bytes bytes;
+    std::function<uint32_t()> result;
+    uint32_t expected;   // with all the bytes of the instruction
+};
+
+TEST_F(DecodeTest, RegisterFormsReadTheBytesAfterTheOperationByte) {
+    const std::vector<ImmediateCase> cases = {
+        {"LD A,0x5A", {0xC9, 0x03, 0x5A}, [] { return cpu.xwa[0] & 0xFF; }, 0x5A},
+        {"LD WA,0x1234", {0xD8, 0x03, 0x34, 0x12}, [] { return cpu.xwa[0] & 0xFFFF; }, 0x1234},
+        {"LD XWA,0x12345678", {0xE8, 0x03, 0x78, 0x56, 0x34, 0x12}, [] { return cpu.xwa[0]; }, 0x12345678},
+        {"ADD XIX,0x00108800", {0xEC, 0xC8, 0x00, 0x88, 0x10, 0x00}, [] { return cpu.xix; }, 0x0010E800},
+    };
+    for (const ImmediateCase& c : cases) {
+        uint32_t length = static_cast<uint32_t>(c.bytes.size());
+        for (uint32_t at : placements(length)) {
+            SCOPED_TRACE(std::string(c.name) + placed(at));
+            run(c.bytes, fill_registers, at);
+            EXPECT_EQ(status(), "");
+            EXPECT_EQ(c.result(), c.expected);
+            EXPECT_EQ(cpu.pc, at + length);
+        }
+        for (uint32_t kept = 0; kept + 2 < length; ++kept) {
+            uint32_t at = low_memory_size - 2 - kept;
+            SCOPED_TRACE(std::string(c.name) + placed(at));
+            Bytes cut(c.bytes.begin(), c.bytes.begin() + 2 + kept);
+            Bytes without = c.bytes;
+            std::fill(without.begin() + 2 + kept, without.end(), 0);
+            // The same instruction with the bytes beyond the end as 0s.
+            run(without, fill_registers, org);
+            uint32_t expected = c.result();
+            run(cut, fill_registers, at);
+            EXPECT_EQ(status(), "FATAL READ MEMORY");
+            EXPECT_EQ(c.result(), expected);
+            EXPECT_EQ(cpu.pc, at + length);
+        }
+    }
+}
+
 // -------------------------------------------------------------- reports
 
 // A report leaves everything as it was apart from the closed gate and the

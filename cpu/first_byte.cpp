@@ -108,12 +108,27 @@ uint32_t code_after(uint32_t& pc, size_t& byte) {
     return read.value;
 }
 
-// CALL, CALR and SWI 1: the target passes through the BIOS first, then
-// `return_address`, the address of the next instruction, is pushed.
-[[gnu::noinline]] void call(uint32_t target, uint32_t return_address) {
-    bios_call(target);
-    push32(return_address);
+// The jump of a call and the push of `return_address`, the address of the
+// next instruction. PC is set first (no bus access looks at it), so that
+// nothing is left to do after the push's slow path, a call.
+void enter_call(uint32_t target, uint32_t return_address) {
     cpu.pc = target;
+    push32(return_address);
+}
+
+// A call of the BIOS entry: its service (bios_call) comes first.
+[[gnu::noinline, gnu::cold]] void call_bios_entry(uint32_t return_address) {
+    bios_call(bios_entry);
+    enter_call(bios_entry, return_address);
+}
+
+// CALL, CALR and SWI 1: the target passes through the BIOS first, which
+// has a service at its entry alone and does nothing for any other target.
+// Only a call of the entry is passed to it, so that the other calls make
+// no call but the push's slow path and keep no stack frame.
+[[gnu::noinline]] void call(uint32_t target, uint32_t return_address) {
+    if (target == bios_entry) [[unlikely]] return call_bios_entry(return_address);
+    enter_call(target, return_address);
 }
 
 // Registers named by the low three bits of the first byte, current bank.

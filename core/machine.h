@@ -108,24 +108,29 @@ void design_write_slow(uint32_t address, uint8_t value);
 // Every access is a sequence of byte accesses, each masked to 24 bits on its
 // own; the wider ones take one step where all their bytes lie in one plain
 // page, which gives the same bytes in the same order.
+//
+// A byte access of a null page goes to the slow handler out of line
+// (core/memory.cpp), which masks the address and counts the write there:
+// the way through a plain page then needs neither the masked address nor
+// the count beyond its own test.
+[[gnu::cold]] uint8_t mem_read8_elsewhere(uint32_t address);
+[[gnu::cold]] void mem_write8_elsewhere(uint32_t address, uint8_t value);
+
 inline uint8_t mem_read8(uint32_t address) {
-    uint32_t a = address & address_mask;
-    const uint8_t* page = bus_pages.read[a >> bus_page_shift];
-    if (page) [[likely]] return page[a & (bus_page_size - 1)];
-    return bus_read_slow(a);
+    const uint8_t* page = bus_pages.read[(address & address_mask) >> bus_page_shift];
+    if (page) [[likely]] return page[address & (bus_page_size - 1)];
+    return mem_read8_elsewhere(address);
 }
 
 inline void mem_write8(uint32_t address, uint8_t value) {
-    uint32_t a = address & address_mask;
-    uint8_t* page = bus_pages.write[a >> bus_page_shift];
+    uint8_t* page = bus_pages.write[(address & address_mask) >> bus_page_shift];
     if (page) [[likely]] {
-        uint8_t& byte = page[a & (bus_page_size - 1)];
+        uint8_t& byte = page[address & (bus_page_size - 1)];
         bus_counts.changes += byte != value;
         byte = value;
         return;
     }
-    ++bus_counts.changes;
-    bus_write_slow(a, value);
+    mem_write8_elsewhere(address, value);
 }
 
 // The plain read page of the last instruction byte read through it, for

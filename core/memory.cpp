@@ -146,6 +146,13 @@ uint8_t read_code_byte_elsewhere(uint32_t address) {
     return mem_read8(address);
 }
 
+uint8_t mem_read8_elsewhere(uint32_t address) { return bus_read_slow(address & address_mask); }
+
+void mem_write8_elsewhere(uint32_t address, uint8_t value) {
+    ++bus_counts.changes;
+    bus_write_slow(address & address_mask, value);
+}
+
 uint16_t mem_read16_bytes(uint32_t address) {
     uint16_t lo = mem_read8(address);
     uint16_t hi = mem_read8(address + 1);

@@ -122,15 +122,19 @@ inline uint8_t mem_read8(uint32_t address) {
     return mem_read8_elsewhere(address);
 }
 
-inline void mem_write8(uint32_t address, uint8_t value) {
+// The write through a plain page, the way of mem_write8 that makes no
+// call: false, having written nothing, when the page is null.
+inline bool plain_write8(uint32_t address, uint8_t value) {
     uint8_t* page = bus_pages.write[(address & address_mask) >> bus_page_shift];
-    if (page) [[likely]] {
-        uint8_t& byte = page[address & (bus_page_size - 1)];
-        bus_counts.changes += byte != value;
-        byte = value;
-        return;
-    }
-    mem_write8_elsewhere(address, value);
+    if (!page) [[unlikely]] return false;
+    uint8_t& byte = page[address & (bus_page_size - 1)];
+    bus_counts.changes += byte != value;
+    byte = value;
+    return true;
+}
+
+inline void mem_write8(uint32_t address, uint8_t value) {
+    if (!plain_write8(address, value)) [[unlikely]] mem_write8_elsewhere(address, value);
 }
 
 // The plain read page of the last instruction byte read through it, for
@@ -193,28 +197,26 @@ inline uint32_t mem_read32(uint32_t address) {
     return mem_read32_bytes(address);
 }
 
+// The one-step writes inside one plain page, the ways of mem_write16 and
+// mem_write32 that make no call: false, having written nothing, otherwise.
+template <class T>
+inline bool plain_write(uint32_t address, T value) {
+    uint8_t* page = whole_page(bus_pages.write, address, sizeof(T));
+    if (!page) [[unlikely]] return false;
+    uint8_t* bytes = page + (address & (bus_page_size - 1));
+    T old;
+    std::memcpy(&old, bytes, sizeof(T));
+    bus_counts.changes += old != value;
+    std::memcpy(bytes, &value, sizeof(T));
+    return true;
+}
+
 inline void mem_write16(uint32_t address, uint16_t value) {
-    if (uint8_t* page = whole_page(bus_pages.write, address, 2)) [[likely]] {
-        uint8_t* bytes = page + (address & (bus_page_size - 1));
-        uint16_t old;
-        std::memcpy(&old, bytes, 2);
-        bus_counts.changes += old != value;
-        std::memcpy(bytes, &value, 2);
-        return;
-    }
-    mem_write16_bytes(address, value);
+    if (!plain_write(address, value)) [[unlikely]] mem_write16_bytes(address, value);
 }
 
 inline void mem_write32(uint32_t address, uint32_t value) {
-    if (uint8_t* page = whole_page(bus_pages.write, address, 4)) [[likely]] {
-        uint8_t* bytes = page + (address & (bus_page_size - 1));
-        uint32_t old;
-        std::memcpy(&old, bytes, 4);
-        bus_counts.changes += old != value;
-        std::memcpy(bytes, &value, 4);
-        return;
-    }
-    mem_write32_bytes(address, value);
+    if (!plain_write(address, value)) [[unlikely]] mem_write32_bytes(address, value);
 }
 
 // ------------------------------------------------------------- registers

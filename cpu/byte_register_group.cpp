@@ -56,7 +56,7 @@ static uint8_t& reg() { return *decode.reg8_ref; }
 // the count. Forced, as the rows are compiled twice and the copies would
 // otherwise call them.
 template <uint8_t op, class Code>
-[[gnu::always_inline]] static inline void shift_register(Code code) {
+[[gnu::always_inline]] static inline void shift_register(Code& code) {
     unsigned count = op < 0xF8 ? code.next8() : reg_a() & 0x0F;
     reg() = alu_shift(static_cast<ShiftKind>(op & 7), reg(), shift_steps(count));
 }
@@ -131,7 +131,7 @@ template <class Code>
     case 0x1C: {
         int8_t d = static_cast<int8_t>(code.next8());
         reg() = static_cast<uint8_t>(reg() - 1);
-        if (reg() != 0) cpu.pc += static_cast<uint32_t>(int32_t(d));
+        if (reg() != 0) code.jump(static_cast<uint32_t>(int32_t(d)));
         break;
     }
     // 23-24: LDCF #,r, STCF #,r
@@ -278,7 +278,7 @@ template <class Code>
     // test of its range.
     default: __builtin_unreachable();
     }
-    return cpu.pc;
+    return code.pc();
 }
 
 uint32_t execute_byte_register_group(size_t op) { return execute_rows(op, FetchedCode{}); }

@@ -26,7 +26,7 @@ static void set_high_half(uint16_t v) { store16(reinterpret_cast<uint8_t*>(decod
 // known no value outlives the fetch of the count. Forced, as the rows are
 // compiled twice and the copies would otherwise call them.
 template <uint8_t op, class Code>
-[[gnu::always_inline]] static inline void shift_register(Code code) {
+[[gnu::always_inline]] static inline void shift_register(Code& code) {
     unsigned count = op < 0xF8 ? code.next8() : reg_a() & 0x0F;
     reg() = alu_shift(static_cast<ShiftKind>(op & 7), reg(), shift_steps(count));
 }
@@ -182,7 +182,7 @@ template <class Code>
     // test of its range.
     default: __builtin_unreachable();
     }
-    return cpu.pc;
+    return code.pc();
 }
 
 uint32_t execute_long_register_group(size_t op) { return execute_rows(op, FetchedCode{}); }

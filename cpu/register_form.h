@@ -32,27 +32,40 @@ struct FetchedCode {
     uint8_t next8() { return ::next8(); }
     uint16_t next16() { return ::next16(); }
     uint32_t next32() { return ::next32(); }
+    // A relative jump from the end of the instruction.
+    void jump(uint32_t displacement) { cpu.pc += displacement; }
+    // PC after the row, as the row left it.
+    uint32_t pc() const { return cpu.pc; }
 };
 
+// The entry's reads keep PC in a register as well as in cpu.pc, so that a
+// row hands it back with no load of what it has just stored.
 struct PageCode {
     const uint8_t* bytes;   // the byte after the operation byte
+    uint32_t next;          // PC, past the bytes read
+    void step(uint32_t n) {
+        next += n;
+        cpu.pc = next;
+    }
     uint8_t next8() {
-        cpu.pc += 1;
+        step(1);
         return *bytes++;
     }
     uint16_t next16() {
-        cpu.pc += 2;
+        step(2);
         uint16_t v = load16(bytes);
         bytes += 2;
         return v;
     }
     uint32_t next32() {
-        cpu.pc += 4;
+        step(4);
         uint32_t v;
         std::memcpy(&v, bytes, 4);
         bytes += 4;
         return v;
     }
+    void jump(uint32_t displacement) { step(displacement); }
+    uint32_t pc() const { return next; }
 };
 
 // The operation byte after the first byte at `pc`, with PC stepped past it
@@ -66,7 +79,7 @@ template <uint32_t length, uint32_t (*rows)(size_t, PageCode), uint32_t (*execut
     uint64_t offset = code_page_offset(pc);
     if (offset <= bus_page_size - length) [[likely]] {
         const uint8_t* bytes = code_page.bytes + offset;
-        return rows(bytes[1], PageCode{bytes + 2});
+        return rows(bytes[1], PageCode{bytes + 2, pc + 2});
     }
     return executor(read_code_byte(pc + 1));
 }

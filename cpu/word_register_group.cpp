@@ -81,7 +81,7 @@ static void set_reg(uint16_t v) { store16(decode.reg16_ref, v); }
 // the count. Forced, as the rows are compiled twice and the copies would
 // otherwise call them.
 template <uint8_t op, class Code>
-[[gnu::always_inline]] static inline void shift_register(Code code) {
+[[gnu::always_inline]] static inline void shift_register(Code& code) {
     unsigned count = op < 0xF8 ? code.next8() : reg_a() & 0x0F;
     set_reg(alu_shift(static_cast<ShiftKind>(op & 7), reg(), shift_steps(count)));
 }
@@ -168,7 +168,7 @@ template <class Code>
         int8_t d = static_cast<int8_t>(code.next8());
         uint16_t r = static_cast<uint16_t>(reg() - 1);
         set_reg(r);
-        if (r != 0) cpu.pc += static_cast<uint32_t>(int32_t(d));
+        if (r != 0) code.jump(static_cast<uint32_t>(int32_t(d)));
         break;
     }
     // 23-24: LDCF #,r, STCF #,r
@@ -316,7 +316,7 @@ template <class Code>
     // test of its range.
     default: __builtin_unreachable();
     }
-    return cpu.pc;
+    return code.pc();
 }
 
 uint32_t execute_word_register_group(size_t op) { return execute_rows(op, FetchedCode{}); }

@@ -268,6 +268,7 @@ struct ImmediateCase {
     Bytes bytes;
     std::function<uint32_t()> result;
     uint32_t expected;   // with all the bytes of the instruction
+    uint32_t jump = 0;   // added to PC past the instruction by a taken DJNZ
 };
 
 TEST_F(DecodeTest, RegisterFormsReadTheBytesAfterTheOperationByte) {
@@ -276,6 +277,9 @@ TEST_F(DecodeTest, RegisterFormsReadTheBytesAfterTheOperationByte) {
         {"LD WA,0x1234", {0xD8, 0x03, 0x34, 0x12}, [] { return cpu.xwa[0] & 0xFFFF; }, 0x1234},
         {"LD XWA,0x12345678", {0xE8, 0x03, 0x78, 0x56, 0x34, 0x12}, [] { return cpu.xwa[0]; }, 0x12345678},
         {"ADD XIX,0x00108800", {0xEC, 0xC8, 0x00, 0x88, 0x10, 0x00}, [] { return cpu.xix; }, 0x0010E800},
+        {"SLA 2,WA", {0xD8, 0xEC, 0x02}, [] { return cpu.xwa[0] & 0xFFFF; }, 0x2828},
+        {"DJNZ B,+5", {0xCA, 0x1C, 0x05}, [] { return cpu.xbc[0] & 0xFFFF; }, 0x0A0B, 5},
+        {"DJNZ BC,-3", {0xD9, 0x1C, 0xFD}, [] { return cpu.xbc[0] & 0xFFFF; }, 0x0B0A, 0xFFFFFFFD},
     };
     for (const ImmediateCase& c : cases) {
         uint32_t length = static_cast<uint32_t>(c.bytes.size());
@@ -284,7 +288,7 @@ TEST_F(DecodeTest, RegisterFormsReadTheBytesAfterTheOperationByte) {
             run(c.bytes, fill_registers, at);
             EXPECT_EQ(status(), "");
             EXPECT_EQ(c.result(), c.expected);
-            EXPECT_EQ(cpu.pc, at + length);
+            EXPECT_EQ(cpu.pc, at + length + c.jump);
         }
         for (uint32_t kept = 0; kept + 2 < length; ++kept) {
             uint32_t at = low_memory_size - 2 - kept;

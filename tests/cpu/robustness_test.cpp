@@ -178,4 +178,33 @@ TEST_F(RobustnessTest, EveryTwoByteStartExecutes) {
     }
 }
 
+// The frame loop runs the next instruction from the PC an instruction's
+// code returns, not from cpu.pc: the two agree after every first byte and
+// operation byte (with random trailing bytes), also where the instruction
+// is split by the end of its page, so that its bytes are read one by one.
+TEST_F(RobustnessTest, EveryTwoByteStartReturnsThePcItLeaves) {
+    Noise noise(0x5EED900);
+    asm900::Program p;
+    load(p);
+    for (uint32_t at : {p.origin, cart_low_start + 0xFFFE}) {
+        const uint32_t offset = at - cart_low_start;   // image offset of the instruction
+        for (unsigned first = 0; first < 256; ++first) {
+            for (unsigned op = 0; op < 256; ++op) {
+                cart_rom[offset] = static_cast<uint8_t>(first);
+                cart_rom[offset + 1] = static_cast<uint8_t>(op);
+                noise.fill(cart_rom + offset + 2, 8);
+                start_cartridge();
+                cpu.pc = at;
+                scanline_tick();
+                uint32_t returned = execute_ticked_instruction_at(cpu.pc);
+                if (returned != cpu.pc) {
+                    ADD_FAILURE() << std::hex << first << " " << op << " at " << at << " returns " << returned
+                                  << ", leaves " << cpu.pc;
+                    return;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace

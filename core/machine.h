@@ -179,21 +179,28 @@ inline Page* whole_page(Page* const* table, uint32_t address, uint32_t size) {
 [[gnu::cold]] void mem_write16_bytes(uint32_t address, uint16_t value);
 [[gnu::cold]] void mem_write32_bytes(uint32_t address, uint32_t value);
 
+// The reads through a plain page, the ways of mem_read8, mem_read16 and
+// mem_read32 that make no call: false, having read nothing, otherwise. A
+// byte needs no test of the page's end.
+template <class T>
+inline bool plain_read(uint32_t address, T& value) {
+    const uint8_t* page;
+    if constexpr (sizeof(T) == 1) page = bus_pages.read[(address & address_mask) >> bus_page_shift];
+    else page = whole_page(bus_pages.read, address, sizeof(T));
+    if (!page) [[unlikely]] return false;
+    std::memcpy(&value, page + (address & (bus_page_size - 1)), sizeof(T));
+    return true;
+}
+
 inline uint16_t mem_read16(uint32_t address) {
-    if (const uint8_t* page = whole_page(bus_pages.read, address, 2)) [[likely]] {
-        uint16_t v;
-        std::memcpy(&v, page + (address & (bus_page_size - 1)), 2);
-        return v;
-    }
+    uint16_t v;
+    if (plain_read(address, v)) [[likely]] return v;
     return mem_read16_bytes(address);
 }
 
 inline uint32_t mem_read32(uint32_t address) {
-    if (const uint8_t* page = whole_page(bus_pages.read, address, 4)) [[likely]] {
-        uint32_t v;
-        std::memcpy(&v, page + (address & (bus_page_size - 1)), 4);
-        return v;
-    }
+    uint32_t v;
+    if (plain_read(address, v)) [[likely]] return v;
     return mem_read32_bytes(address);
 }
 

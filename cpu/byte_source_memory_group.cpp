@@ -11,7 +11,7 @@
 // RLD A,(mem): the low digit of A and the two digits of m rotate left by one
 // digit; the flags describe the new A, C is kept. Out of line: m outlives
 // the write.
-[[gnu::noinline]] static void rotate_left_digits(uint32_t address) {
+[[gnu::noinline]] static uint32_t rotate_left_digits(uint32_t address) {
     uint8_t m = mem_read8(address);
     uint8_t& a = reg_a();
     uint8_t old_a = a;
@@ -19,119 +19,100 @@
     mem_write8(address, static_cast<uint8_t>(((m & 0x0F) << 4) | (old_a & 0x0F)));
     uint8_t f = put_parity(put_sign_zero(flags(), a), a);
     set_flags(f & ~(flag_h | flag_n));
+    return cpu.pc;
 }
 
 uint32_t execute_byte_source_memory_group(uint32_t address, size_t op) {
     decode.op_byte = op;
     switch (op) {
     // 04: PUSH (mem)
-    case 0x04: push8(mem_read8(address)); break;
+    case 0x04: return push_operand<uint8_t>(address);
     // 06: RLD A,(mem)
-    case 0x06: rotate_left_digits(address); break;
+    case 0x06: return rotate_left_digits(address);
     // 10-11: LDI, LDIR
-    case 0x10: if (!transfer_once<uint8_t>(false)) report_wrong_instruction(); break;
-    case 0x11: if (!transfer_repeated<uint8_t>(false)) report_wrong_instruction(); break;
+    case 0x10: return transfer_once<uint8_t>(false);
+    case 0x11: return transfer_repeated<uint8_t>(false);
     // 15: CPIR A,(R+); 17: CPDR A,(R-)
-    case 0x15: compare_repeated<uint8_t>(address, false); break;
-    case 0x17: compare_repeated<uint8_t>(address, true); break;
+    case 0x15: return compare_repeated<uint8_t>(address, false);
+    case 0x17: return compare_repeated<uint8_t>(address, true);
     // 19: LD (#16),(mem)
-    case 0x19: copy_to_address<uint8_t>(); break;
+    case 0x19: return copy_to_address<uint8_t>();
     // 20-27: LD r,(mem)
     case 0x20: case 0x21: case 0x22: case 0x23: case 0x24: case 0x25: case 0x26: case 0x27:
-        load_register<uint8_t>(address);
-        break;
+        return load_register<uint8_t>(address);
     // 30-37: EX (mem),r
     case 0x30: case 0x31: case 0x32: case 0x33: case 0x34: case 0x35: case 0x36: case 0x37:
-        exchange<uint8_t>(address);
-        break;
+        return exchange<uint8_t>(address);
     // 38-3F: ADD, ADC, SUB, SBC, AND, XOR, OR, CP (mem),#8
-    case 0x38: arithmetic_with_immediate<uint8_t, family_add>(address); break;
-    case 0x39: arithmetic_with_immediate<uint8_t, family_adc>(address); break;
-    case 0x3A: arithmetic_with_immediate<uint8_t, family_sub>(address); break;
-    case 0x3B: arithmetic_with_immediate<uint8_t, family_sbc>(address); break;
-    case 0x3C: arithmetic_with_immediate<uint8_t, family_and>(address); break;
-    case 0x3D: arithmetic_with_immediate<uint8_t, family_xor>(address); break;
-    case 0x3E: arithmetic_with_immediate<uint8_t, family_or>(address); break;
-    case 0x3F: arithmetic_with_immediate<uint8_t, family_cp>(address); break;
+    case 0x38: return arithmetic_with_immediate<uint8_t, family_add>(address);
+    case 0x39: return arithmetic_with_immediate<uint8_t, family_adc>(address);
+    case 0x3A: return arithmetic_with_immediate<uint8_t, family_sub>(address);
+    case 0x3B: return arithmetic_with_immediate<uint8_t, family_sbc>(address);
+    case 0x3C: return arithmetic_with_immediate<uint8_t, family_and>(address);
+    case 0x3D: return arithmetic_with_immediate<uint8_t, family_xor>(address);
+    case 0x3E: return arithmetic_with_immediate<uint8_t, family_or>(address);
+    case 0x3F: return arithmetic_with_immediate<uint8_t, family_cp>(address);
     // 41-4F odd: MUL RR,(mem), MULS RR,(mem)
-    case 0x41: case 0x43: case 0x45: case 0x47: multiply<uint8_t>(address, false); break;
-    case 0x49: case 0x4B: case 0x4D: case 0x4F: multiply<uint8_t>(address, true); break;
+    case 0x41: case 0x43: case 0x45: case 0x47: return multiply<uint8_t>(address, false);
+    case 0x49: case 0x4B: case 0x4D: case 0x4F: return multiply<uint8_t>(address, true);
     // 51-5F odd: DIV RR,(mem), DIVS RR,(mem)
-    case 0x51: case 0x53: case 0x55: case 0x57: divide<uint8_t>(address, false); break;
-    case 0x59: case 0x5B: case 0x5D: case 0x5F: divide<uint8_t>(address, true); break;
+    case 0x51: case 0x53: case 0x55: case 0x57: return divide<uint8_t>(address, false);
+    case 0x59: case 0x5B: case 0x5D: case 0x5F: return divide<uint8_t>(address, true);
     // 60-67: INC k,(mem); 68-6F: DEC k,(mem) (k = 8 for a field of 0)
     case 0x60: case 0x61: case 0x62: case 0x63: case 0x64: case 0x65: case 0x66: case 0x67:
     case 0x68: case 0x69: case 0x6A: case 0x6B: case 0x6C: case 0x6D: case 0x6E: case 0x6F:
-        increment_operand<uint8_t>(address);
-        break;
+        return increment_operand<uint8_t>(address);
     // 78-7F: RLC, RRC, RL, RR, SLA, SRA, SLL, SRL (mem), one step
     case 0x78: case 0x79: case 0x7A: case 0x7B: case 0x7C: case 0x7D: case 0x7E: case 0x7F:
-        shift_operand<uint8_t>(address);
-        break;
+        return shift_operand<uint8_t>(address);
     // 80-87: ADD r,(mem)
     case 0x80: case 0x81: case 0x82: case 0x83: case 0x84: case 0x85: case 0x86: case 0x87:
-        arithmetic_with_register<uint8_t, family_add, register_first>(address);
-        break;
+        return arithmetic_with_register<uint8_t, family_add, register_first>(address);
     // 88-8F: ADD (mem),r
     case 0x88: case 0x89: case 0x8A: case 0x8B: case 0x8C: case 0x8D: case 0x8E: case 0x8F:
-        arithmetic_with_register<uint8_t, family_add, memory_first>(address);
-        break;
+        return arithmetic_with_register<uint8_t, family_add, memory_first>(address);
     // 90-97: ADC r,(mem)
     case 0x90: case 0x91: case 0x92: case 0x93: case 0x94: case 0x95: case 0x96: case 0x97:
-        arithmetic_with_register<uint8_t, family_adc, register_first>(address);
-        break;
+        return arithmetic_with_register<uint8_t, family_adc, register_first>(address);
     // 98-9F: ADC (mem),r
     case 0x98: case 0x99: case 0x9A: case 0x9B: case 0x9C: case 0x9D: case 0x9E: case 0x9F:
-        arithmetic_with_register<uint8_t, family_adc, memory_first>(address);
-        break;
+        return arithmetic_with_register<uint8_t, family_adc, memory_first>(address);
     // A0-A7: SUB r,(mem)
     case 0xA0: case 0xA1: case 0xA2: case 0xA3: case 0xA4: case 0xA5: case 0xA6: case 0xA7:
-        arithmetic_with_register<uint8_t, family_sub, register_first>(address);
-        break;
+        return arithmetic_with_register<uint8_t, family_sub, register_first>(address);
     // A8-AF: SUB (mem),r
     case 0xA8: case 0xA9: case 0xAA: case 0xAB: case 0xAC: case 0xAD: case 0xAE: case 0xAF:
-        arithmetic_with_register<uint8_t, family_sub, memory_first>(address);
-        break;
+        return arithmetic_with_register<uint8_t, family_sub, memory_first>(address);
     // B0-B7: SBC r,(mem)
     case 0xB0: case 0xB1: case 0xB2: case 0xB3: case 0xB4: case 0xB5: case 0xB6: case 0xB7:
-        arithmetic_with_register<uint8_t, family_sbc, register_first>(address);
-        break;
+        return arithmetic_with_register<uint8_t, family_sbc, register_first>(address);
     // B8-BF: SBC (mem),r
     case 0xB8: case 0xB9: case 0xBA: case 0xBB: case 0xBC: case 0xBD: case 0xBE: case 0xBF:
-        arithmetic_with_register<uint8_t, family_sbc, memory_first>(address);
-        break;
+        return arithmetic_with_register<uint8_t, family_sbc, memory_first>(address);
     // C0-C7: AND r,(mem)
     case 0xC0: case 0xC1: case 0xC2: case 0xC3: case 0xC4: case 0xC5: case 0xC6: case 0xC7:
-        arithmetic_with_register<uint8_t, family_and, register_first>(address);
-        break;
+        return arithmetic_with_register<uint8_t, family_and, register_first>(address);
     // C8-CF: AND (mem),r
     case 0xC8: case 0xC9: case 0xCA: case 0xCB: case 0xCC: case 0xCD: case 0xCE: case 0xCF:
-        arithmetic_with_register<uint8_t, family_and, memory_first>(address);
-        break;
+        return arithmetic_with_register<uint8_t, family_and, memory_first>(address);
     // D0-D7: XOR r,(mem)
     case 0xD0: case 0xD1: case 0xD2: case 0xD3: case 0xD4: case 0xD5: case 0xD6: case 0xD7:
-        arithmetic_with_register<uint8_t, family_xor, register_first>(address);
-        break;
+        return arithmetic_with_register<uint8_t, family_xor, register_first>(address);
     // D8-DF: XOR (mem),r
     case 0xD8: case 0xD9: case 0xDA: case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF:
-        arithmetic_with_register<uint8_t, family_xor, memory_first>(address);
-        break;
+        return arithmetic_with_register<uint8_t, family_xor, memory_first>(address);
     // E0-E7: OR r,(mem)
     case 0xE0: case 0xE1: case 0xE2: case 0xE3: case 0xE4: case 0xE5: case 0xE6: case 0xE7:
-        arithmetic_with_register<uint8_t, family_or, register_first>(address);
-        break;
+        return arithmetic_with_register<uint8_t, family_or, register_first>(address);
     // E8-EF: OR (mem),r
     case 0xE8: case 0xE9: case 0xEA: case 0xEB: case 0xEC: case 0xED: case 0xEE: case 0xEF:
-        arithmetic_with_register<uint8_t, family_or, memory_first>(address);
-        break;
+        return arithmetic_with_register<uint8_t, family_or, memory_first>(address);
     // F0-F7: CP r,(mem)
     case 0xF0: case 0xF1: case 0xF2: case 0xF3: case 0xF4: case 0xF5: case 0xF6: case 0xF7:
-        arithmetic_with_register<uint8_t, family_cp, register_first>(address);
-        break;
+        return arithmetic_with_register<uint8_t, family_cp, register_first>(address);
     // F8-FF: CP (mem),r
     case 0xF8: case 0xF9: case 0xFA: case 0xFB: case 0xFC: case 0xFD: case 0xFE: case 0xFF:
-        arithmetic_with_register<uint8_t, family_cp, memory_first>(address);
-        break;
+        return arithmetic_with_register<uint8_t, family_cp, memory_first>(address);
     // Not emulated: 00-03, 05, 07 (RRD), 08-0F, 12 (LDD), 13 (LDDR), 14 (CPI),
     // 16 (CPD), 18, 1A-1F, 28-2F, the even bytes 40-5E, 70-77.
     case 0x00: case 0x01: case 0x02: case 0x03: case 0x05: case 0x07: case 0x08: case 0x09:
@@ -142,12 +123,10 @@ uint32_t execute_byte_source_memory_group(uint32_t address, size_t op) {
     case 0x4E: case 0x50: case 0x52: case 0x54: case 0x56: case 0x58: case 0x5A: case 0x5C:
     case 0x5E: case 0x70: case 0x71: case 0x72: case 0x73: case 0x74: case 0x75: case 0x76:
     case 0x77:
-        report_not_emulated_op();
-        break;
+        return not_emulated_row();
     // Every operation byte has its case above: with no other way into the
     // switch, its jump table starts at 00 and the jump on the byte needs no
     // test of its range.
     default: __builtin_unreachable();
     }
-    return cpu.pc;
 }

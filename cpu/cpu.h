@@ -94,6 +94,9 @@ void report_not_emulated();
 // group executor: PC is past the operation byte, the report (and a profile
 // that executes the instruction instead) takes it back onto that byte.
 void report_not_emulated_op();
+// A row of an operation byte a group does not emulate: its report
+// (report_not_emulated_op), as a call the row ends in, which returns PC.
+uint32_t not_emulated_row();
 
 // Runs the first-byte instruction in decode.first_byte (PC on that byte).
 uint32_t execute_first_byte_instruction(uint32_t pc, size_t first_byte);

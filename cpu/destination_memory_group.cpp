@@ -30,25 +30,6 @@ static void load_carry(bool bit) { set_flags(carry_load_rule(bit, flags())); }
 // The helpers hold values across their bus accesses or fetches, or make a
 // call, and are out of line.
 
-// The store a row ends with: through a plain page at once, else through
-// the byte accesses or the slow handler, a call the row ends in.
-template <class T>
-[[gnu::noinline, gnu::cold]] static uint32_t store_elsewhere(uint32_t address, T v) {
-    if constexpr (sizeof(T) == 1) mem_write8_elsewhere(address, v);
-    else if constexpr (sizeof(T) == 2) mem_write16_bytes(address, v);
-    else mem_write32_bytes(address, v);
-    return cpu.pc;
-}
-
-template <class T>
-static uint32_t store(uint32_t address, T v) {
-    bool plain;
-    if constexpr (sizeof(T) == 1) plain = plain_write8(address, v);
-    else plain = plain_write(address, v);
-    if (plain) [[likely]] return cpu.pc;
-    return store_elsewhere(address, v);
-}
-
 // 00: LD (mem),n and 02: LDW (mem),nn
 template <class T>
 [[gnu::noinline]] static uint32_t load_immediate() {
@@ -133,12 +114,6 @@ static unsigned bit_field(size_t op) { return op & 7; }
 // F0-FF: RET cc, when cc holds
 [[gnu::noinline]] static uint32_t return_from_call() {
     cpu.pc = pop32();
-    return cpu.pc;
-}
-
-// The operation bytes the group does not emulate.
-[[gnu::noinline, gnu::cold]] static uint32_t not_emulated() {
-    report_not_emulated_op();
     return cpu.pc;
 }
 
@@ -239,7 +214,7 @@ uint32_t execute_destination_memory_group(uint32_t address, size_t op) {
     case 0x78: case 0x79: case 0x7A: case 0x7B: case 0x7C: case 0x7D: case 0x7E: case 0x7F:
     case 0x90: case 0x91: case 0x92: case 0x93: case 0x94: case 0x95: case 0x96: case 0x97:
     case 0xA8: case 0xA9: case 0xAA: case 0xAB: case 0xAC: case 0xAD: case 0xAE: case 0xAF:
-        return not_emulated();
+        return not_emulated_row();
     // Every operation byte has its case above: with no other way into the
     // switch, its jump table starts at 00 and the jump on the byte needs no
     // test of its range.

@@ -15,10 +15,6 @@
 #include "core/machine.h"
 #include "cpu/cpu.h"
 
-// A row of an operation byte the group does not emulate: its report
-// (report_not_emulated_op), as a call the row ends in, which returns PC.
-uint32_t not_emulated_row();
-
 // The bytes a row reads after the operation byte (an immediate, a count, a
 // displacement or a control register code), each leaving PC past the bytes
 // it read. The executor fetches them (next8, next16, next32). The form's

@@ -7,3 +7,8 @@ void report_wrong_instruction() {
     cpu.pc = decode.start_pc;
     cpu.interrupts_enabled = false;
 }
+
+uint32_t wrong_instruction_row() {
+    report_wrong_instruction();
+    return cpu.pc;
+}

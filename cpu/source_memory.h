@@ -11,6 +11,13 @@
 // their values in the registers that a call may change instead of saving
 // others at their entry. The rows that must hold a value across an access
 // are out of line.
+//
+// Every row ends in a return of PC or in a jump into the one call it makes,
+// which returns PC: the executors then keep no stack frame. A row that
+// reads m and holds nothing across the read runs through with_operand:
+// inline with m read through a plain page, else as a whole out of line
+// with m read elsewhere, the same row in both ways. Its store, if any, is
+// store below, whose slow way is a jump too.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +32,9 @@
 // PC of the operation byte (the executor's PC is past it); then PC back to
 // the first byte, gate closed, as for an operation that is not emulated.
 void report_wrong_instruction();
+
+// The row of a wrong instruction: the report, then PC.
+[[gnu::cold]] uint32_t wrong_instruction_row();
 
 // BC of the current bank, the count of the block operations; QBC is never
 // touched.
@@ -51,6 +61,49 @@ void write_operand(uint32_t address, T v) {
     if constexpr (sizeof(T) == 1) mem_write8(address, v);
     else if constexpr (sizeof(T) == 2) mem_write16(address, v);
     else mem_write32(address, v);
+}
+
+// The ways of read_operand and write_operand that are not through a plain
+// page: the byte accesses or the slow handler.
+template <class T>
+T read_operand_elsewhere(uint32_t address) {
+    if constexpr (sizeof(T) == 1) return mem_read8_elsewhere(address);
+    else if constexpr (sizeof(T) == 2) return mem_read16_bytes(address);
+    else return mem_read32_bytes(address);
+}
+
+template <class T>
+[[gnu::noinline, gnu::cold]] uint32_t store_elsewhere(uint32_t address, T v) {
+    if constexpr (sizeof(T) == 1) mem_write8_elsewhere(address, v);
+    else if constexpr (sizeof(T) == 2) mem_write16_bytes(address, v);
+    else mem_write32_bytes(address, v);
+    return cpu.pc;
+}
+
+// The store a row ends with, then PC: through a plain page at once, else a
+// jump into store_elsewhere.
+template <class T>
+inline uint32_t store(uint32_t address, T v) {
+    bool plain;
+    if constexpr (sizeof(T) == 1) plain = plain_write8(address, v);
+    else plain = plain_write(address, v);
+    if (plain) [[likely]] return cpu.pc;
+    return store_elsewhere(address, v);
+}
+
+// row(m) with m the operand at `address`: with_operand reads it through a
+// plain page and runs the row inline, or jumps into with_operand_elsewhere,
+// which runs the same row out of line after the slow read.
+template <class T, uint32_t (*row)(T)>
+[[gnu::noinline, gnu::cold]] uint32_t with_operand_elsewhere(uint32_t address) {
+    return row(read_operand_elsewhere<T>(address));
+}
+
+template <class T, uint32_t (*row)(T)>
+inline uint32_t with_operand(uint32_t address) {
+    T m;
+    if (plain_read(address, m)) [[likely]] return row(m);
+    return with_operand_elsewhere<T, row>(address);
 }
 
 template <class T>
@@ -102,86 +155,125 @@ void set_wide_register(uint8_t op, wide_t<T> v) {
 enum OperandOrder : unsigned { register_first, memory_first };
 
 template <class T, AluFamily family, OperandOrder order>
-void arithmetic_with_register(uint32_t address) {
-    T m = read_operand<T>(address);
+[[gnu::always_inline]] inline uint32_t combine_with_register(T m) {
     uint8_t op = operation();
     T r = field_register<T>(op);
     T result;
     if constexpr (order == memory_first) {
-        if (alu_op(family, m, r, result)) write_operand(operand_address(), result);
+        if (alu_op(family, m, r, result)) return store(operand_address(), result);
     } else if (alu_op(family, r, m, result)) {
         set_field_register(op, result);
     }
+    return cpu.pc;
+}
+
+template <class T, AluFamily family, OperandOrder order>
+inline uint32_t arithmetic_with_register(uint32_t address) {
+    return with_operand<T, combine_with_register<T, family, order>>(address);
 }
 
 // 38-3F: op (mem),#, the family the low three bits, given by the row as
 // for the register forms; the immediate follows the operation byte and is
 // read after m (out of line: m outlives the fetch).
 template <class T, AluFamily family>
-[[gnu::noinline]] void arithmetic_with_immediate(uint32_t address) {
+[[gnu::noinline]] uint32_t arithmetic_with_immediate(uint32_t address) {
     T m = read_operand<T>(address);
     T n = fetch_immediate<T>();
     T result;
     if (alu_op(family, m, n, result)) write_operand(operand_address(), result);
+    return cpu.pc;
 }
 
 // 60-6F: INC/DEC k,(mem) with their flag rules; a field of 0 means 8.
 template <class T>
-void increment_operand(uint32_t address) {
-    T m = read_operand<T>(address);
+[[gnu::always_inline]] inline uint32_t increment_by_field(T m) {
     uint8_t op = operation();
     T k = static_cast<T>((op & 7) == 0 ? 8 : op & 7);
-    write_operand(operand_address(), (op & 8) ? alu_dec(m, k) : alu_inc(m, k));
+    return store(operand_address(), (op & 8) ? alu_dec(m, k) : alu_inc(m, k));
+}
+
+template <class T>
+inline uint32_t increment_operand(uint32_t address) {
+    return with_operand<T, increment_by_field<T>>(address);
 }
 
 // 78-7F: one step of a rotate or shift.
 template <class T>
-void shift_operand(uint32_t address) {
-    T m = read_operand<T>(address);
-    write_operand(operand_address(), alu_shift(static_cast<ShiftKind>(operation() & 7), m, 1));
+[[gnu::always_inline]] inline uint32_t shift_once(T m) {
+    return store(operand_address(), alu_shift(static_cast<ShiftKind>(operation() & 7), m, 1));
+}
+
+template <class T>
+inline uint32_t shift_operand(uint32_t address) {
+    return with_operand<T, shift_once<T>>(address);
 }
 
 // 20-27: LD r,(mem); 30-37: EX (mem),r (out of line: m outlives the write).
 template <class T>
-void load_register(uint32_t address) {
-    T m = read_operand<T>(address);
+[[gnu::always_inline]] inline uint32_t set_register_to(T m) {
     set_field_register(operation(), m);
+    return cpu.pc;
 }
 
 template <class T>
-[[gnu::noinline]] void exchange(uint32_t address) {
+inline uint32_t load_register(uint32_t address) {
+    return with_operand<T, set_register_to<T>>(address);
+}
+
+template <class T>
+[[gnu::noinline]] uint32_t exchange(uint32_t address) {
     T m = read_operand<T>(address);
     write_operand(operand_address(), field_register<T>(operation()));
     set_field_register(operation(), m);
+    return cpu.pc;
+}
+
+// 04: PUSH (mem) (out of line: m outlives the stack pointer's step).
+template <class T>
+[[gnu::noinline]] uint32_t push_operand(uint32_t address) {
+    if constexpr (sizeof(T) == 1) push8(mem_read8(address));
+    else push16(mem_read16(address));
+    return cpu.pc;
 }
 
 // 19: LD (#16),(mem); the target address is 16 bits, 0x0000-0xFFFF (out of
 // line: the target outlives the read).
 template <class T>
-[[gnu::noinline]] void copy_to_address() {
+[[gnu::noinline]] uint32_t copy_to_address() {
     uint16_t target = next16();
     write_operand(target, read_operand<T>(operand_address()));
+    return cpu.pc;
 }
 
 // 40-5F: MUL, MULS, DIV, DIVS of the double-width register by m.
-template <class T>
-void multiply(uint32_t address, bool is_signed) {
-    T m = read_operand<T>(address);
+template <class T, bool is_signed>
+[[gnu::always_inline]] inline uint32_t multiply_by(T m) {
     T a = static_cast<T>(wide_register<T>(operation()));
     set_wide_register<T>(operation(), is_signed ? alu_muls(a, m) : alu_mul(a, m));
+    return cpu.pc;
+}
+
+template <class T, bool is_signed>
+[[gnu::always_inline]] inline uint32_t divide_by(T m) {
+    wide_t<T> dividend = wide_register<T>(operation());
+    set_wide_register<T>(operation(), is_signed ? alu_divs(dividend, m) : alu_div(dividend, m));
+    return cpu.pc;
 }
 
 template <class T>
-void divide(uint32_t address, bool is_signed) {
-    T m = read_operand<T>(address);
-    wide_t<T> dividend = wide_register<T>(operation());
-    set_wide_register<T>(operation(), is_signed ? alu_divs(dividend, m) : alu_div(dividend, m));
+inline uint32_t multiply(uint32_t address, bool is_signed) {
+    return is_signed ? with_operand<T, multiply_by<T, true>>(address) : with_operand<T, multiply_by<T, false>>(address);
+}
+
+template <class T>
+inline uint32_t divide(uint32_t address, bool is_signed) {
+    return is_signed ? with_operand<T, divide_by<T, true>>(address) : with_operand<T, divide_by<T, false>>(address);
 }
 
 // Block transfers: the pointer pair comes from the first byte alone, (XHL)
 // forms (83, 93) copy from XHL to XDE, (XIY) forms (85, 95) from XIY to XIX;
 // any other first byte, also C3/D3 and C5/D5, is a wrong instruction
-// (false; the executor reports it). One step copies an element byte by
+// (false; the row reports it). One step copies an element byte by
 // byte, moves both pointers by its size and counts BC down.
 inline bool block_pointers(uint32_t*& source, uint32_t*& destination) {
     switch (decode.first_byte & 0xCF) {   // without the bit that tells 8x from 9x
@@ -209,27 +301,27 @@ void transfer_step(uint32_t& source, uint32_t& destination, bool downward) {
 // LDI, LDIW (and LDD, LDDW downward): one step whatever BC holds; V tells
 // whether BC is left.
 template <class T>
-[[gnu::noinline]] bool transfer_once(bool downward) {
+[[gnu::noinline]] uint32_t transfer_once(bool downward) {
     uint32_t *source, *destination;
-    if (!block_pointers(source, destination)) return false;
+    if (!block_pointers(source, destination)) return wrong_instruction_row();
     transfer_step<T>(*source, *destination, downward);
     uint8_t f = flags() & ~(flag_h | flag_n);
     set_flags(put(f, flag_v, block_count() != 0));
-    return true;
+    return cpu.pc;
 }
 
 // LDIR, LDIRW, LDDRW: the whole repetition inside the instruction, one
 // scanline tick per element; a BC of 0 moves nothing.
 template <class T>
-[[gnu::noinline]] bool transfer_repeated(bool downward) {
+[[gnu::noinline]] uint32_t transfer_repeated(bool downward) {
     uint32_t *source, *destination;
-    if (!block_pointers(source, destination)) return false;
+    if (!block_pointers(source, destination)) return wrong_instruction_row();
     while (block_count() != 0) {
         transfer_step<T>(*source, *destination, downward);
         block_element_tick();
     }
     set_flags(flags() & ~(flag_h | flag_v | flag_n));
-    return true;
+    return cpu.pc;
 }
 
 // CPIR, CPDR, CPIRW, CPDRW: compare A (WA for words) with the elements from
@@ -239,7 +331,7 @@ template <class T>
 // address is compared and nothing moves. S, Z and H come from the last
 // comparison, V tells whether BC is left, N = 1, C is kept.
 template <class T>
-[[gnu::noinline]] void compare_repeated(uint32_t address, bool downward) {
+[[gnu::noinline]] uint32_t compare_repeated(uint32_t address, bool downward) {
     uint32_t p = address;
     uint32_t step = element_step<T>(downward);
     bool moves_register = (decode.first_byte & 0xC8) == 0x80;
@@ -262,4 +354,5 @@ template <class T>
     uint8_t f = subtract_rule(a, m, false, flags());
     f = put(f, flag_c, carry());
     set_flags(put(f, flag_v, block_count() != 0));
+    return cpu.pc;
 }

@@ -2,11 +2,16 @@
 // of every arithmetic family, INC/DEC and the one-step shifts on a memory
 // byte, MUL/DIV of a register pair, RLD, EX, loads and copies, the block
 // transfer and block compare with their extra scanline ticks, the (-R) and
-// (R+) steps, and the two reports.
+// (R+) steps, and the two reports; and every row of the three groups
+// through the slow ways of the bus.
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "cpu/cpu.h"
+#include "timing/timing.h"
 #include "tests/support/asm_memory.h"
+#include "tests/support/register_file.h"
 #include "tests/support/source_case.h"
 
 using namespace asm900;
@@ -364,6 +369,72 @@ TEST_F(ByteSourceTest, OperationBytesWithoutARow) {
                      .program = mem_op(Group::byte_source, at_hl, {0x13}),
                      .status = not_emulated(origin + 1, 0x83, 0x13)});
     run_all(cases);
+}
+
+// Every row of the three source-memory groups gives the same registers,
+// flags, PC and bytes when its operand lies where the bus reads or writes
+// it through the slow handler or byte by byte as where one plain page holds
+// it: 0x60FF splits a word or long by a page end, 0x6F10 lies in the
+// joypad page (read slowly, written plainly) and 0x00F0 in the I/O page
+// (read plainly, written slowly). The stack (for PUSH) and the copy's
+// target are compared too, and the PC the row hands back with cpu.pc.
+TEST_F(ByteSourceTest, EveryRowGivesTheSameThroughTheSlowWays) {
+    const Mem m = ind(XHL);
+    const std::vector<std::pair<std::string, Bytes>> rows = {
+        {"LD A,(XHL)", ld(A, m)}, {"ADD A,(XHL)", add(A, m)}, {"SUB (XHL),A", sub(m, A)},
+        {"CP (XHL),A", cp(m, A)}, {"EX (XHL),B", ex(m, B)}, {"ADC (XHL),0x81", alu_imm(Alu::adc, m, 0x81)},
+        {"INC 3,(XHL)", inc(3, m)}, {"DEC 8,(XHL)", dec(8, m)}, {"RLC (XHL)", shift_mem(0, m)},
+        {"MUL WA,(XHL)", mul(WA, m)}, {"DIVS BC,(XHL)", divs(BC, m)}, {"PUSH (XHL)", push_mem(m)},
+        {"RLD A,(XHL)", rld(m)}, {"LD (0x6800),(XHL)", copy_to8(0x6800, m)},
+        {"LD WA,(XHL)", ld(WA, m)}, {"ADD (XHL),DE", add(m, DE)}, {"XOR BC,(XHL)", xor_(BC, m)},
+        {"EX (XHL),IX", ex(m, IX)}, {"SBC (XHL),0x1234", aluw_imm(Alu::sbc, m, 0x1234)},
+        {"INCW 5,(XHL)", incw(5, m)}, {"SRA (XHL) word", shiftw_mem(5, m)}, {"MULS XDE,(XHL)", muls(XDE, m)},
+        {"DIV XBC,(XHL)", div(XBC, m)}, {"PUSHW (XHL)", pushw_mem(m)}, {"LDW (0x6800),(XHL)", copy_to16(0x6800, m)},
+        {"LD XIY,(XHL)", ld(XIY, m)}, {"OR (XHL),XWA", or_(m, XWA)}, {"SUB XDE,(XHL)", sub(XDE, m)},
+        {"CP XBC,(XHL)", cp(XBC, m)},
+    };
+    const uint32_t plain = 0x6000;
+    struct Outcome {
+        std::vector<uint32_t> registers;
+        uint32_t pc;
+        uint8_t f;
+        std::string status;
+        std::vector<uint8_t> operand, stack, target;
+    };
+    auto run_at = [&](const Bytes& program, uint32_t address) {
+        asm900::Program p;
+        p << program;
+        load(p);
+        regfile::fill_registers(0);
+        cpu.xhl[0] = address;
+        cpu.xsp = 0x6C00;
+        const uint8_t bytes[4] = {0x9C, 0x85, 0x37, 0xE1};
+        for (uint32_t i = 0; i < 4; ++i) low_memory[address + i] = bytes[i];
+        set_flags(sp | c_);
+        scanline_tick();
+        uint32_t returned = execute_ticked_instruction_at(cpu.pc);
+        EXPECT_EQ(returned, cpu.pc) << "the PC handed back";
+        Outcome o{regfile::snapshot(), cpu.pc, flags(), status(), {}, {}, {}};
+        o.registers[regfile::index_of(&cpu.xhl[0])] = 0;   // the operand's address itself
+        o.operand.assign(low_memory + address, low_memory + address + 4);
+        o.stack.assign(low_memory + 0x6BFC, low_memory + 0x6C00);
+        o.target.assign(low_memory + 0x6800, low_memory + 0x6804);
+        return o;
+    };
+    for (const auto& [name, program] : rows) {
+        Outcome expected = run_at(program, plain);
+        for (uint32_t address : {0x60FFu, 0x6F10u, 0x00F0u}) {
+            SCOPED_TRACE(name + " at " + std::to_string(address));
+            Outcome o = run_at(program, address);
+            EXPECT_EQ(o.registers, expected.registers);
+            EXPECT_EQ(o.pc, expected.pc);
+            EXPECT_EQ(o.f, expected.f);
+            EXPECT_EQ(o.status, expected.status);
+            EXPECT_EQ(o.operand, expected.operand);
+            EXPECT_EQ(o.stack, expected.stack);
+            EXPECT_EQ(o.target, expected.target);
+        }
+    }
 }
 
 }  // namespace

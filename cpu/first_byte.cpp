@@ -161,17 +161,16 @@ void jump_relative(size_t byte, uint32_t next, uint32_t displacement) {
 
 }  // namespace
 
+// The pushes and pops set PC past the first byte from `pc` before their
+// stack access (no bus access looks at PC), rather than stepping cpu.pc
+// after it: nothing is left to do after the access's slow path, and PC is
+// not read back from memory.
 uint32_t execute_first_byte_instruction(uint32_t pc, size_t byte) {
     switch (byte) {
     // 02: PUSH SR
-    case 0x02: push16(cpu.sr); cpu.pc += 1; break;
+    case 0x02: cpu.pc = pc + 1; push16(cpu.sr); break;
     // 03: POP SR
-    case 0x03: {
-        uint16_t value = pop16();
-        cpu.pc += 1;
-        load_sr(value);
-        break;
-    }
+    case 0x03: cpu.pc = pc + 1; load_sr(pop16()); break;
     // 06: EI n
     case 0x06: set_interrupt_mask(fetch8()); cpu.pc += 1; break;
     // 07: RETI
@@ -201,13 +200,13 @@ uint32_t execute_first_byte_instruction(uint32_t pc, size_t byte) {
     case 0x12: change_flags(flag_n | flag_c, flag(flag_c) ? 0 : flag_c); cpu.pc += 1; break;
     case 0x13: change_flags(flag_n | flag_c, flag(flag_z) ? 0 : flag_c); cpu.pc += 1; break;
     // 14: PUSH A, 15: POP A
-    case 0x14: push8(reg_a()); cpu.pc += 1; break;
-    case 0x15: reg_a() = pop8(); cpu.pc += 1; break;
+    case 0x14: cpu.pc = pc + 1; push8(reg_a()); break;
+    case 0x15: cpu.pc = pc + 1; reg_a() = pop8(); break;
     // 17: LDF n (two bits of n)
     case 0x17: select_bank(fetch8() & 3); cpu.pc += 1; break;
     // 18: PUSH F, 19: POP F (all eight bits, 0x20 and 0x08 included)
-    case 0x18: push8(flags()); cpu.pc += 1; break;
-    case 0x19: set_flags(pop8()); cpu.pc += 1; break;
+    case 0x18: cpu.pc = pc + 1; push8(flags()); break;
+    case 0x19: cpu.pc = pc + 1; set_flags(pop8()); break;
     // 1A: JP nn, 1B: JP nnn
     case 0x1A: cpu.pc = code_after<2>(pc, byte); break;
     case 0x1B: cpu.pc = code_after<3>(pc, byte); break;
@@ -238,8 +237,8 @@ uint32_t execute_first_byte_instruction(uint32_t pc, size_t byte) {
     }
     // 28-2F: PUSH rr (PUSH SP pushes SP as it was before the push)
     case 0x28: case 0x29: case 0x2A: case 0x2B: case 0x2C: case 0x2D: case 0x2E: case 0x2F:
+        cpu.pc = pc + 1;
         push16(static_cast<uint16_t>(reg32(byte)));
-        cpu.pc += 1;
         break;
     // 30-37: LD rr,nn (the high half stays)
     case 0x30: case 0x31: case 0x32: case 0x33: case 0x34: case 0x35: case 0x36: case 0x37: {
@@ -250,8 +249,8 @@ uint32_t execute_first_byte_instruction(uint32_t pc, size_t byte) {
     }
     // 38-3F: PUSH xrr
     case 0x38: case 0x39: case 0x3A: case 0x3B: case 0x3C: case 0x3D: case 0x3E: case 0x3F:
+        cpu.pc = pc + 1;
         push32(reg32(byte));
-        cpu.pc += 1;
         break;
     // 40-47: LD xrr,nnnn
     case 0x40: case 0x41: case 0x42: case 0x43: case 0x44: case 0x45: case 0x46: case 0x47: {
@@ -262,16 +261,16 @@ uint32_t execute_first_byte_instruction(uint32_t pc, size_t byte) {
     }
     // 48-4F: POP rr (POP SP: the pop raises XSP first, then SP is replaced)
     case 0x48: case 0x49: case 0x4A: case 0x4B: case 0x4C: case 0x4D: case 0x4E: case 0x4F: {
+        cpu.pc = pc + 1;
         uint16_t value = pop16();
         set_low16(reg32(first_byte()), value);
-        cpu.pc += 1;
         break;
     }
     // 58-5F: POP xrr
     case 0x58: case 0x59: case 0x5A: case 0x5B: case 0x5C: case 0x5D: case 0x5E: case 0x5F: {
+        cpu.pc = pc + 1;
         uint32_t value = pop32();
         reg32(first_byte()) = value;
-        cpu.pc += 1;
         break;
     }
 

@@ -304,6 +304,17 @@ TEST_F(FirstByteTest, WordAndLongRegisterRows) {
                      at_org({pop(SP)}), 1, {xsp_is(0x00011234)}});
     cases.push_back({"POP XSP takes the popped value", [] { cpu.xsp = 0x6000; poke32(0x6000, 0x00005000); },
                      at_org({pop(XSP)}), 1, {xsp_is(0x5000)}});
+    // A stack access split by a page end goes byte by byte, a call: the same
+    // value, and PC past the first byte.
+    cases.push_back({"PUSH IX split by a page end", [] { fill_bank_registers(); cpu.xsp = 0x6101; },
+                     at_org({push(IX)}), 1,
+                     {pc_is(org + 1), xsp_is(0x60FF), m16(0x60FF, static_cast<uint16_t>(start_value(4)))}});
+    cases.push_back({"PUSH XIX split by a page end", [] { fill_bank_registers(); cpu.xsp = 0x6102; },
+                     at_org({push(XIX)}), 1, {pc_is(org + 1), xsp_is(0x60FE), m32(0x60FE, start_value(4))}});
+    cases.push_back({"POP IX split by a page end", [] { cpu.xsp = 0x60FF; poke16(0x60FF, 0x1234); },
+                     at_org({pop(IX)}), 1, {pc_is(org + 1), xsp_is(0x6101), reg("XIX", &cpu.xix, 0x1234)}});
+    cases.push_back({"POP XIX split by a page end", [] { cpu.xsp = 0x60FE; poke32(0x60FE, 0x89ABCDEF); },
+                     at_org({pop(XIX)}), 1, {pc_is(org + 1), xsp_is(0x6102), reg("XIX", &cpu.xix, 0x89ABCDEF)}});
     run_cases(cases);
 }
 

@@ -11,7 +11,7 @@
 bool load_shared_cartridge(benchmark::State& state, const char* name) {
     static const bool started = core_init();
     if (!started) std::abort();
-    std::string path = (std::filesystem::path(QUILLFROG_SOURCE_DIR) / ".." / "shared" / "roms" / name).string();
+    std::string path = (std::filesystem::path(source_directory()) / ".." / "shared" / "roms" / name).string();
     if (!std::filesystem::exists(path) || !load_cartridge(path.c_str())) {
         state.SkipWithError("shared cartridge not found");
         return false;

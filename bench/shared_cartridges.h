@@ -11,5 +11,8 @@
 // benchmark skipped, when the file is absent. The caller starts it.
 bool load_shared_cartridge(benchmark::State& state, const char* name);
 
+// The project's source directory (QUILLFROG_SOURCE_DIR), out of line.
+const char* source_directory();
+
 // Console frames per second of this machine's time, from instruction ticks.
 benchmark::Counter console_frames_rate(uint64_t ticks);

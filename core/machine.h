@@ -226,6 +226,22 @@ inline void mem_write32(uint32_t address, uint32_t value) {
     if (!plain_write(address, value)) [[unlikely]] mem_write32_bytes(address, value);
 }
 
+// The ways of the reads and writes of T (uint8_t, uint16_t, uint32_t) that
+// are not through a plain page: the slow handler or the byte accesses.
+template <class T>
+T read_elsewhere(uint32_t address) {
+    if constexpr (sizeof(T) == 1) return mem_read8_elsewhere(address);
+    else if constexpr (sizeof(T) == 2) return mem_read16_bytes(address);
+    else return mem_read32_bytes(address);
+}
+
+template <class T>
+void write_elsewhere(uint32_t address, T value) {
+    if constexpr (sizeof(T) == 1) mem_write8_elsewhere(address, value);
+    else if constexpr (sizeof(T) == 2) mem_write16_bytes(address, value);
+    else mem_write32_bytes(address, value);
+}
+
 // ------------------------------------------------------------- registers
 
 struct CpuState {

@@ -90,6 +90,8 @@ inline void execute_instruction() {
 
 // "> PC=%06lX | NOT EMULATED = %02X": PC back to the first byte, gate closed.
 void report_not_emulated();
+// A first byte that is not emulated: its report, then PC.
+uint32_t not_emulated_first_byte(uint32_t pc, size_t first_byte);
 // "> PC=%06lX | NOT EMULATED = %02X %02X" with the operation byte, from a
 // group executor: PC is past the operation byte, the report (and a profile
 // that executes the instruction instead) takes it back onto that byte.

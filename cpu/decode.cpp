@@ -322,7 +322,7 @@ template <uint32_t (*executor)(size_t), RegisterSize size>
 static uint32_t ignored_first_byte(uint32_t pc, size_t) { return cpu.pc = pc + 1; }
 
 // HALT, EX F,F', JR F, JRL F and the unused bytes.
-static uint32_t not_emulated_first_byte(uint32_t, size_t) {
+uint32_t not_emulated_first_byte(uint32_t, size_t) {
     report_not_emulated();
     return cpu.pc;
 }

@@ -63,20 +63,9 @@ void write_operand(uint32_t address, T v) {
     else mem_write32(address, v);
 }
 
-// The ways of read_operand and write_operand that are not through a plain
-// page: the byte accesses or the slow handler.
-template <class T>
-T read_operand_elsewhere(uint32_t address) {
-    if constexpr (sizeof(T) == 1) return mem_read8_elsewhere(address);
-    else if constexpr (sizeof(T) == 2) return mem_read16_bytes(address);
-    else return mem_read32_bytes(address);
-}
-
 template <class T>
 [[gnu::noinline, gnu::cold]] uint32_t store_elsewhere(uint32_t address, T v) {
-    if constexpr (sizeof(T) == 1) mem_write8_elsewhere(address, v);
-    else if constexpr (sizeof(T) == 2) mem_write16_bytes(address, v);
-    else mem_write32_bytes(address, v);
+    write_elsewhere(address, v);
     return cpu.pc;
 }
 
@@ -96,7 +85,7 @@ inline uint32_t store(uint32_t address, T v) {
 // which runs the same row out of line after the slow read.
 template <class T, uint32_t (*row)(T)>
 [[gnu::noinline, gnu::cold]] uint32_t with_operand_elsewhere(uint32_t address) {
-    return row(read_operand_elsewhere<T>(address));
+    return row(read_elsewhere<T>(address));
 }
 
 template <class T, uint32_t (*row)(T)>

@@ -10,6 +10,8 @@
 #include "cpu/cpu.h"
 #include "tests/support/asm_first_byte.h"
 #include "tests/support/machine.h"
+#include "tests/support/register_file.h"
+#include "timing/timing.h"
 
 using namespace asm900;
 
@@ -419,6 +421,57 @@ TEST_F(FirstByteTest, RelativeJumpsTestTheirConditionCode) {
         }
     }
     run_cases(cases);
+}
+
+// Every row of the executor that pushes or pops gives the same registers,
+// SR, PC, report and stack bytes with its stack slot where the bus reaches
+// it through the slow handler or byte by byte as in one plain page: 0x6101
+// splits a pushed word or long by a page end and 0x60FF a popped one, the
+// joypad page is read slowly (written plainly) and the I/O page written
+// slowly (read plainly). XSP is compared as its distance from where it
+// started, and the PC the row hands back with cpu.pc.
+TEST_F(FirstByteTest, EveryStackRowGivesTheSameThroughTheSlowWays) {
+    const std::vector<std::pair<std::string, Bytes>> rows = {
+        {"PUSH SR", push_sr()}, {"POP SR", pop_sr()}, {"RETI", reti()}, {"PUSH n", push_n(0xA5)},
+        {"PUSHW nn", pushw(0xBEEF)}, {"RET", ret()}, {"RETD dd", retd(-6)}, {"PUSH A", push_a()},
+        {"POP A", pop_a()}, {"PUSH F", push_f()}, {"POP F", pop_f()}, {"CALL nn", call16(0x4000)},
+        {"CALL nnn", call24(0x212345)}, {"CALR dd", calr(0x100)}, {"PUSH BC", push(BC)}, {"PUSH IY", push(IY)},
+        {"PUSH XDE", push(XDE)}, {"PUSH XIZ", push(XIZ)}, {"POP HL", pop(HL)}, {"POP IX", pop(IX)},
+        {"POP XWA", pop(XWA)}, {"POP XIY", pop(XIY)},
+    };
+    struct Outcome {
+        std::vector<uint32_t> registers;
+        uint32_t xsp_moved, pc, sr;
+        std::string status;
+        std::vector<uint8_t> stack;
+    };
+    auto run_at = [&](const Bytes& code, uint32_t base) {
+        load(at_org({code}));
+        regfile::fill_registers(0);
+        cpu.xsp = base;
+        for (uint32_t i = 0; i < 16; ++i) low_memory[base - 8 + i] = static_cast<uint8_t>(0x31 + 0x17 * i);
+        set_flags(0x55);
+        scanline_tick();
+        uint32_t returned = execute_ticked_instruction_at(cpu.pc);
+        EXPECT_EQ(returned, cpu.pc) << "the PC handed back";
+        Outcome o{regfile::snapshot(), cpu.xsp - base, cpu.pc, cpu.sr, status(), {}};
+        o.registers[regfile::index_of(&cpu.xsp)] = 0;   // compared as xsp_moved
+        o.stack.assign(low_memory + base - 8, low_memory + base + 8);
+        return o;
+    };
+    for (const auto& [name, code] : rows) {
+        Outcome expected = run_at(code, stack_top);
+        for (uint32_t base : {0x6101u, 0x60FFu, 0x6F40u, 0x00F8u}) {
+            SCOPED_TRACE(name + " with XSP at " + hex(base));
+            Outcome o = run_at(code, base);
+            EXPECT_EQ(o.registers, expected.registers);
+            EXPECT_EQ(o.xsp_moved, expected.xsp_moved);
+            EXPECT_EQ(o.pc, expected.pc);
+            EXPECT_EQ(o.sr, expected.sr);
+            EXPECT_EQ(o.status, expected.status);
+            EXPECT_EQ(o.stack, expected.stack);
+        }
+    }
 }
 
 TEST_F(FirstByteTest, SoftwareInterruptOne) {

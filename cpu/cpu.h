@@ -102,7 +102,8 @@ uint32_t not_emulated_row();
 
 // Runs the first-byte instruction in decode.first_byte (PC on that byte).
 uint32_t execute_first_byte_instruction(uint32_t pc, size_t first_byte);
-// 61-6F: JR cc,d and 71-7F: JRL cc,dd, entered from the table directly.
+// 61-6F: JR cc,d and 71-7F: JRL cc,dd, entered from the table directly,
+// with those first bytes alone.
 uint32_t execute_jump_relative(uint32_t pc, size_t first_byte);
 uint32_t execute_jump_relative_long(uint32_t pc, size_t first_byte);
 

@@ -162,9 +162,11 @@ uint32_t enter_call(uint32_t target, uint32_t return_address) { return push_then
 }
 
 // JR and JRL land relative to `next`, the next instruction's address, when
-// the condition in the low four bits of the first byte holds.
-uint32_t jump_relative(size_t byte, uint32_t next, uint32_t displacement) {
-    return cpu.pc = condition_holds(byte & 0x0F, flags()) ? next + displacement : next;
+// the condition cc (0-15) holds. The table is read with cc as it comes, a
+// full-width word: the step from the first byte to cc then folds into the
+// address of the table's row.
+uint32_t jump_relative(size_t cc, uint32_t next, uint32_t displacement) {
+    return cpu.pc = condition_table.holds[cc][flags()] ? next + displacement : next;
 }
 
 // 08: LD (n),n and 0A: LDW (n),nn (the address is one byte: 0x00-0xFF).
@@ -358,11 +360,17 @@ uint32_t execute_first_byte_instruction(uint32_t pc, size_t byte) {
 // bytes of the displacement.
 namespace {
 
+// The table sends 61-6F alone to JR and 71-7F alone to JRL: the condition
+// code is then the first byte less 60 or 70, known to be 0-15, so that its
+// look-up needs no mask of the byte.
 template <unsigned size>
 uint32_t jump_relative_instruction(uint32_t pc, size_t byte) {
     return with_code_after<size>(pc, byte, [](uint32_t pc, size_t byte, uint32_t bytes) {
+        constexpr size_t first = size == 1 ? 0x60 : 0x70;
+        size_t cc = byte - first;
+        if (cc > 15) __builtin_unreachable();
         uint32_t d = size == 1 ? sign_extend8(static_cast<uint8_t>(bytes)) : sign_extend16(static_cast<uint16_t>(bytes));
-        return jump_relative(byte, pc + 1 + size, d);
+        return jump_relative(cc, pc + 1 + size, d);
     });
 }
 

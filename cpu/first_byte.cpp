@@ -156,7 +156,7 @@ uint32_t enter_call(uint32_t target, uint32_t return_address) { return push_then
 // has a service at its entry alone and does nothing for any other target.
 // Only a call of the entry is passed to it, so that the other calls make
 // no call but the push's slow way, a jump. Returns PC, the target.
-[[gnu::noinline]] uint32_t call(uint32_t target, uint32_t return_address) {
+inline uint32_t call(uint32_t target, uint32_t return_address) {
     if (target == bios_entry) [[unlikely]] return call_bios_entry(return_address);
     return enter_call(target, return_address);
 }

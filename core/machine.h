@@ -141,7 +141,7 @@ inline void mem_write8(uint32_t address, uint8_t value) {
 // the next: most instructions start in the page of the one before, and a
 // byte read through it needs no look-up in the table that hangs on PC, so
 // that the jump on a first (or operation) byte waits for that byte alone.
-// Every change of the table forgets it (forget_code_page, run by
+// Every change of the table forgets it (forget_cached_pages, run by
 // build_bus_pages and by whatever clears entries after it), so a page the
 // table no longer names (a profile's routing, a new allocation) is never
 // read through it, and the byte read is the one mem_read8 reads.
@@ -153,8 +153,22 @@ struct CodePage {
 constexpr uint64_t no_code_page = uint64_t{1} << 32;
 extern CodePage code_page;
 
-void forget_code_page();
+// The same for the stack: the page, plain for reads and writes alike, of
+// the last stack slot a push or pop found outside it, for the next. A push
+// or pop whose slot lies in it whole is one load or store with no look-up
+// in the table, which is forgotten with the code page.
+struct StackPage {
+    uint64_t base;    // address of the page's first byte
+    uint8_t* bytes;   // its entry in bus_pages.write, the same as in bus_pages.read
+};
+extern StackPage stack_page;
+
+void forget_cached_pages();
 uint8_t read_code_byte_elsewhere(uint32_t address);
+// Takes the page of the slot at `address` as the stack page when it is
+// plain for reads and writes (and the address has no bits above the bus's
+// 24); leaves the stack page as it is otherwise.
+void take_stack_page(uint32_t address);
 
 inline uint8_t read_code_byte(uint32_t address) {
     uint64_t offset = uint64_t{address} - code_page.base;
@@ -325,38 +339,65 @@ inline uint32_t fetch32() {
     return v;
 }
 
-inline void push8(uint8_t value) {
-    cpu.xsp -= 1;
-    mem_write8(cpu.xsp, value);
+// A stack slot of T (uint8_t, uint16_t, uint32_t) through the stack page:
+// false, having done nothing, when the slot does not lie in it whole. A
+// write counts a change as plain_write does.
+template <class T>
+inline bool read_stack_page(uint32_t address, T& value) {
+    uint64_t offset = uint64_t{address} - stack_page.base;
+    if (offset > bus_page_size - sizeof(T)) [[unlikely]] return false;
+    std::memcpy(&value, stack_page.bytes + offset, sizeof(T));
+    return true;
 }
 
-inline void push16(uint16_t value) {
-    cpu.xsp -= 2;
-    mem_write16(cpu.xsp, value);
+template <class T>
+inline bool write_stack_page(uint32_t address, T value) {
+    uint64_t offset = uint64_t{address} - stack_page.base;
+    if (offset > bus_page_size - sizeof(T)) [[unlikely]] return false;
+    uint8_t* bytes = stack_page.bytes + offset;
+    T old;
+    std::memcpy(&old, bytes, sizeof(T));
+    bus_counts.changes += old != value;
+    std::memcpy(bytes, &value, sizeof(T));
+    return true;
 }
 
-inline void push32(uint32_t value) {
-    cpu.xsp -= 4;
-    mem_write32(cpu.xsp, value);
+// A slot outside the stack page (or across its end): its page taken when
+// it can be the stack page, then the access every access makes.
+template <class T>
+[[gnu::noinline, gnu::cold]] T read_stack_elsewhere(uint32_t address) {
+    take_stack_page(address);
+    T value;
+    if (plain_read(address, value)) return value;
+    return read_elsewhere<T>(address);
 }
 
-inline uint8_t pop8() {
-    uint8_t v = mem_read8(cpu.xsp);
-    cpu.xsp += 1;
-    return v;
+template <class T>
+[[gnu::noinline, gnu::cold]] void write_stack_elsewhere(uint32_t address, T value) {
+    take_stack_page(address);
+    if (!plain_write(address, value)) write_elsewhere(address, value);
 }
 
-inline uint16_t pop16() {
-    uint16_t v = mem_read16(cpu.xsp);
-    cpu.xsp += 2;
-    return v;
+template <class T>
+inline void push(T value) {
+    cpu.xsp -= sizeof(T);
+    if (!write_stack_page(cpu.xsp, value)) [[unlikely]] write_stack_elsewhere(cpu.xsp, value);
 }
 
-inline uint32_t pop32() {
-    uint32_t v = mem_read32(cpu.xsp);
-    cpu.xsp += 4;
-    return v;
+template <class T>
+inline T pop() {
+    T value;
+    if (!read_stack_page(cpu.xsp, value)) [[unlikely]] value = read_stack_elsewhere<T>(cpu.xsp);
+    cpu.xsp += sizeof(T);
+    return value;
 }
+
+inline void push8(uint8_t value) { push(value); }
+inline void push16(uint16_t value) { push(value); }
+inline void push32(uint32_t value) { push(value); }
+inline uint8_t pop8() { return pop<uint8_t>(); }
+inline uint16_t pop16() { return pop<uint16_t>(); }
+inline uint32_t pop32() { return pop<uint32_t>(); }
 
 // Flag bits of the low byte of sr. Bits 0x20 and 0x08 belong to no flag.
 constexpr uint8_t flag_s = 0x80;

@@ -130,12 +130,16 @@ void build_bus_pages() {
     map_read_pages(cart_low_start, cart_low_end, cart_rom);
     map_read_pages(cart_high_start, cart_high_end, cart_rom ? cart_rom + cart_half_size : nullptr);
     map_read_pages(bios_start, address_mask, bios_rom);
-    forget_code_page();
+    forget_cached_pages();
 }
 
 CodePage code_page = {no_code_page, nullptr};
+StackPage stack_page = {no_code_page, nullptr};
 
-void forget_code_page() { code_page = {no_code_page, nullptr}; }
+void forget_cached_pages() {
+    code_page = {no_code_page, nullptr};
+    stack_page = {no_code_page, nullptr};
+}
 
 // A code byte outside the page taken: takes its page when it is plain (and
 // the address has no bits above the bus's 24), then reads as every read does.
@@ -144,6 +148,13 @@ uint8_t read_code_byte_elsewhere(uint32_t address) {
     const uint8_t* page = bus_pages.read[a >> bus_page_shift];
     if (page && a == address) code_page = {a & ~(bus_page_size - 1), page};
     return mem_read8(address);
+}
+
+void take_stack_page(uint32_t address) {
+    uint32_t a = address & address_mask;
+    uint8_t* page = bus_pages.write[a >> bus_page_shift];
+    if (page && page == bus_pages.read[a >> bus_page_shift] && a == address)
+        stack_page = {a & ~(bus_page_size - 1), page};
 }
 
 uint8_t mem_read8_elsewhere(uint32_t address) { return bus_read_slow(address & address_mask); }

@@ -98,7 +98,7 @@ inline uint32_t with_code_after(uint32_t pc, size_t byte, Row row) {
 // left to do after the write's slow way.
 template <class T>
 [[gnu::noinline, gnu::cold]] uint32_t push_elsewhere(uint32_t address, T value) {
-    write_elsewhere(address, value);
+    write_stack_elsewhere(address, value);
     return cpu.pc;
 }
 
@@ -107,17 +107,14 @@ inline uint32_t push_then(uint32_t next, T value) {
     cpu.pc = next;
     uint32_t address = cpu.xsp - sizeof(T);
     cpu.xsp = address;
-    bool plain;
-    if constexpr (sizeof(T) == 1) plain = plain_write8(address, value);
-    else plain = plain_write(address, value);
-    if (plain) [[likely]] return next;
+    if (write_stack_page(address, value)) [[likely]] return next;
     return push_elsewhere(address, value);
 }
 
 // row(pc, byte, value) with `value` popped: XSP is raised past it first.
 template <class T, class Row>
 [[gnu::noinline, gnu::cold]] uint32_t pop_elsewhere(uint32_t pc, size_t byte) {
-    T value = read_elsewhere<T>(cpu.xsp);
+    T value = read_stack_elsewhere<T>(cpu.xsp);
     cpu.xsp += sizeof(T);
     return Row{}(pc, byte, value);
 }
@@ -126,7 +123,7 @@ template <class T, class Row>
 inline uint32_t pop_then(uint32_t pc, size_t byte, Row row) {
     uint32_t address = cpu.xsp;
     T value;
-    if (!plain_read(address, value)) [[unlikely]] return pop_elsewhere<T, Row>(pc, byte);
+    if (!read_stack_page(address, value)) [[unlikely]] return pop_elsewhere<T, Row>(pc, byte);
     cpu.xsp = address + sizeof(T);
     return row(pc, byte, value);
 }

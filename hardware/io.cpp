@@ -84,7 +84,7 @@ void route_bus_pages() {
         clear_read_pages(cart_low_start, cart_low_end);
         clear_read_pages(cart_high_start, cart_high_end);
     }
-    forget_code_page();
+    forget_cached_pages();
     bus_read_slow = full_read_slow;
     bus_write_slow = full_write_slow;
 }

@@ -3,6 +3,7 @@
 // byte, the fetches and the stack.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -324,6 +325,66 @@ TEST_F(BusTest, StackIsLastInFirstOut) {
     EXPECT_EQ(pop32(), 0xCAFEF00Du);
     EXPECT_EQ(pop16(), 0x1234);
     EXPECT_EQ(cpu.xsp, 0x6C00u);
+}
+
+// Slow handlers that count the accesses sent to them and hand them on.
+unsigned slow_reads, slow_writes;
+uint8_t counting_read_slow(uint32_t address) {
+    ++slow_reads;
+    return design_read_slow(address);
+}
+void counting_write_slow(uint32_t address, uint8_t value) {
+    ++slow_writes;
+    design_write_slow(address, value);
+}
+
+// A push and pop take the page of their slot when it is plain for reads and
+// writes alike, and the next ones in it go through it with no look-up; once
+// an entry of that page is cleared (as a profile that routes the page
+// elsewhere does, forgetting the cached pages after it) they reach the slow
+// handler again. Pages plain one way only, the I/O page (written slowly)
+// and the joypad page (read slowly), are never taken.
+TEST_F(BusTest, StackPageFollowsTheTable) {
+    struct Case {
+        const char* name;
+        uint32_t xsp;
+        std::function<void()> change;   // after a first push and pop
+        unsigned reads, writes;         // slow ones of the push and pop after it
+    };
+    auto clear_read = [](uint32_t a) { return [a] { bus_pages.read[a >> bus_page_shift] = nullptr; forget_cached_pages(); }; };
+    auto clear_write = [](uint32_t a) { return [a] { bus_pages.write[a >> bus_page_shift] = nullptr; forget_cached_pages(); }; };
+    const Case cases[] = {
+        {"a page of low memory", 0x6C00, {}, 0, 0},
+        {"its write entry cleared", 0x6C00, clear_write(0x6BFC), 0, 4},
+        {"its read entry cleared", 0x6C00, clear_read(0x6BFC), 4, 0},
+        {"moved to another page", 0x6C00, [] { cpu.xsp = 0x6004; }, 0, 0},
+        {"the I/O page", 0x0080, {}, 0, 4},
+        {"the joypad page", 0x6F40, {}, 4, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear_memory();
+        cpu.xsp = c.xsp;
+        push32(0x11223344);
+        EXPECT_EQ(pop32(), 0x11223344u);
+        if (c.change) c.change();
+        slow_reads = slow_writes = 0;
+        bus_read_slow = counting_read_slow;
+        bus_write_slow = counting_write_slow;
+        uint32_t xsp = cpu.xsp;
+        push32(0xCAFEF00D);
+        uint32_t stored;
+        std::memcpy(&stored, low_memory + xsp - 4, 4);
+        uint32_t popped = pop32();
+        bus_read_slow = design_read_slow;
+        bus_write_slow = design_write_slow;
+        build_bus_pages();
+        EXPECT_EQ(stored, 0xCAFEF00Du);
+        EXPECT_EQ(popped, 0xCAFEF00Du);
+        EXPECT_EQ(cpu.xsp, xsp);
+        EXPECT_EQ(slow_reads, c.reads);
+        EXPECT_EQ(slow_writes, c.writes);
+    }
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ struct CodePageCase {
 // the page elsewhere does.
 void clear_cartridge_page(uint32_t address) {
     bus_pages.read[address >> bus_page_shift] = nullptr;
-    forget_code_page();
+    forget_cached_pages();
 }
 
 std::vector<CodePageCase> cases() {

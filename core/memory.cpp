@@ -144,9 +144,13 @@ void forget_cached_pages() {
 // A code byte outside the page taken: takes its page when it is plain (and
 // the address has no bits above the bus's 24), then reads as every read does.
 uint8_t read_code_byte_elsewhere(uint32_t address) {
-    uint32_t a = address & address_mask;
-    const uint8_t* page = bus_pages.read[a >> bus_page_shift];
-    if (page && a == address) code_page = {a & ~(bus_page_size - 1), page};
+    if (address <= address_mask) [[likely]] {
+        const uint8_t* page = bus_pages.read[address >> bus_page_shift];
+        if (page) [[likely]] {
+            code_page = {uint64_t{address} & ~uint64_t{bus_page_size - 1}, page};
+            return page[address & (bus_page_size - 1)];
+        }
+    }
     return mem_read8(address);
 }
 

@@ -76,6 +76,9 @@ std::vector<CodePageCase> cases() {
         {"a jump to a far page and back",
          {{0x200080, {jp24(0x280080)}}, {0x280080, {jp24(0x2000C0)}}, {0x2000C0, {ld(A, 0x33)}}},
          3, 0, {}, 0x33, 0x2000C2, "", 0, 0},
+        {"a return to an address with bits above the bus's 24, read masked",
+         {{0x200080, {ret()}}, {0x200100, {ld(A, 0x11), ld(A, 0x77)}}},
+         3, 0, [] { push32(0x01200100); }, 0x77, 0x01200104, "", 0, 0},
     };
 }
 

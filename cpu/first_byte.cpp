@@ -59,10 +59,10 @@ void set_low16(uint32_t& r, uint16_t v) { r = (r & 0xFFFF0000u) | v; }
 // The rows end in a return of PC, which they have also left in cpu.pc, or
 // in a jump into the one call they make, which returns it: the executor
 // then keeps no stack frame. The code after the first byte and the stack
-// slot are reached inline where they lie in one plain page, the way that
-// makes no call; elsewhere the row jumps into an out-of-line copy of
-// itself that reads them the slow way (with_code_after, pop_then), or into
-// the slow write (push_then). A row that reads is a captureless lambda of
+// slot are reached inline where they lie in the code page and the stack
+// page (core/machine.h), the ways that make no call; elsewhere the row
+// jumps into an out-of-line copy of itself that reads them the slow way
+// (with_code_after, pop_then), or into the slow write (push_then). A row that reads is a captureless lambda of
 // `pc` (on the first byte), `byte` and the value read, which the copy
 // makes again from its type. Both come from the executor's arguments
 // rather than from cpu.pc and decode, where the dispatcher has just stored

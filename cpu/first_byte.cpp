@@ -95,10 +95,11 @@ inline uint32_t with_code_after(uint32_t pc, size_t byte, Row row) {
 
 // The push of `value` a row ends with, then `next`, the PC it leaves. PC
 // is set before the write (no bus access looks at it), so that nothing is
-// left to do after the write's slow way.
+// left to do after the write's slow way, which takes the slot's address
+// from XSP, already lowered, rather than from the way through the page.
 template <class T>
-[[gnu::noinline, gnu::cold]] uint32_t push_elsewhere(uint32_t address, T value) {
-    write_stack_elsewhere(address, value);
+[[gnu::noinline, gnu::cold]] uint32_t push_elsewhere(T value) {
+    write_stack_elsewhere(cpu.xsp, value);
     return cpu.pc;
 }
 
@@ -108,7 +109,7 @@ inline uint32_t push_then(uint32_t next, T value) {
     uint32_t address = cpu.xsp - sizeof(T);
     cpu.xsp = address;
     if (write_stack_page(address, value)) [[likely]] return next;
-    return push_elsewhere(address, value);
+    return push_elsewhere(value);
 }
 
 // row(pc, byte, value) with `value` popped: XSP is raised past it first.

@@ -45,24 +45,17 @@ static uint32_t ticks_to_the_instructions(bool reads_clocked_pages) {
     return ticks + further * ticks_per_line;
 }
 
-// Advances the clock by `ticks`, each line at its tick, as the repeated
-// instructions would have: the program reads none of what the advance
-// changes, so it cannot matter that the advance falls between two of them.
-// The advances lie at the next multiple of ticks_per_line and every
-// ticks_per_line after it up to the last tick moved over, so their number
-// is known before the first.
+// Advances the clock by `ticks` and the raster over the lines they span, as
+// the repeated instructions would have: the program reads none of what an
+// advance changes, so it cannot matter that the advances fall between two
+// of them, nor that they are made together (an advance reads no tick).
+// They lie at the next multiple of ticks_per_line and every ticks_per_line
+// after it up to the last tick moved over, so their number is known before
+// the first.
 static void move_clock(uint32_t ticks) {
-    uint32_t target = tick_counter + ticks;
     uint32_t to_line = ticks_per_line - tick_counter % ticks_per_line;
-    if (ticks >= to_line) {
-        uint32_t tick = tick_counter + to_line;
-        for (uint32_t advances = (ticks - to_line) / ticks_per_line + 1; advances > 0; --advances) {
-            tick_counter = tick;
-            advance_line();
-            tick += ticks_per_line;
-        }
-    }
-    tick_counter = target;
+    if (ticks >= to_line) advance_lines((ticks - to_line) / ticks_per_line + 1);
+    tick_counter += ticks;
     idle_ticks_moved += ticks;
 }
 

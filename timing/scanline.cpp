@@ -2,6 +2,8 @@
 // tick advances the raster by one line and, on a visible line, draws that
 // line's background and scroll planes just in time, so that register changes
 // between lines take effect from the next line on.
+#include <algorithm>
+
 #include "core/machine.h"
 #include "timing/timing.h"
 #include "video/line_cache.h"
@@ -56,17 +58,36 @@ void draw_planes() {
     }
 }
 
-// Either way all 256 bytes of the row's priorities are written, so a clear
-// the row still owes (video.h) is done by the drawing.
-static void draw_line(uint32_t y) {
-    plane_order_seen = low_memory[plane_order_register];
+// Row y, the raster line, without the line cache and with it. Either way
+// all 256 bytes of the row's priorities are written, so a clear the row
+// still owes (video.h) is done by the drawing.
+static void draw_line_uncached(uint32_t y) {
     priority_row_drawn(y);
-    if (!line_cache_enabled) {
-        clear_line();
-        draw_planes();
-        return;
-    }
-    draw_cached_line(y);
+    clear_line();
+    draw_planes();
+}
+
+static void draw_line_cached(uint32_t y, LineInputs inputs) {
+    priority_row_drawn(y);
+    draw_cached_line(y, inputs);
+}
+
+// (line + lines) % lines_per_frame for any byte a program may have written
+// there (up to 255) and steps that end at line 0 at the latest, so that one
+// subtraction is enough, without a division: the raster byte is the chain
+// from one line to the next.
+static uint8_t line_after(unsigned line, uint32_t lines) {
+    unsigned next = line + lines;
+    static_assert(256 - lines_per_frame < lines_per_frame);
+    if (next >= lines_per_frame) next -= lines_per_frame;
+    return static_cast<uint8_t>(next);
+}
+
+// Two counters in the sound processor's memory, which is not emulated: they
+// move once per line for the cartridge program that reads them.
+static void step_sound_counters(uint32_t lines) {
+    low_memory[sound_counter_a] = static_cast<uint8_t>(low_memory[sound_counter_a] + lines);
+    low_memory[sound_counter_b] = static_cast<uint8_t>(low_memory[sound_counter_b] + lines);
 }
 
 void advance_line() {
@@ -75,17 +96,48 @@ void advance_line() {
         low_memory[video_status_register] &= static_cast<uint8_t>(~visible_line_bit);
     } else {
         low_memory[video_status_register] |= visible_line_bit;
-        draw_line(line);
+        plane_order_seen = low_memory[plane_order_register];
+        if (!line_cache_enabled)
+            draw_line_uncached(line);
+        else
+            draw_line_cached(line, current_line_inputs());
     }
-    // (line + 1) % lines_per_frame for any byte a program may have written
-    // there (up to 255, so one subtraction is enough), without a division:
-    // the raster byte is the chain from one line to the next.
-    unsigned next = line + 1u;
-    static_assert(256 - lines_per_frame < lines_per_frame);
-    if (next >= lines_per_frame) next -= lines_per_frame;
-    low_memory[raster_register] = static_cast<uint8_t>(next);
-    // Two counters in the sound processor's memory, which is not emulated:
-    // they move once per line for the cartridge program that reads them.
-    ++low_memory[sound_counter_a];
-    ++low_memory[sound_counter_b];
+    low_memory[raster_register] = line_after(line, 1);
+    step_sound_counters(1);
+}
+
+// Between two of the advances nothing runs that reads the raster byte, the
+// status bit or the counters, so a run of advances from the blank lines, or
+// from visible ones, steps them once by the run's length, leaving the bytes
+// the advances one by one leave. Nor does anything change what the visible
+// lines are drawn from (the drawing writes only the buffers and the raster
+// byte, which the line cache's inputs leave out), so the plane order and
+// the cache's inputs are read once for a run.
+void advance_lines(uint32_t count) {
+    while (count > 0) {
+        uint8_t line = low_memory[raster_register];
+        uint32_t run;
+        if (line >= visible_lines) {
+            // Up to line 0, from a line the clock reaches; a raster above
+            // 197 (a program's) leads to a visible line at once.
+            run = line < lines_per_frame ? std::min(count, uint32_t{lines_per_frame - line}) : 1;
+            low_memory[video_status_register] &= static_cast<uint8_t>(~visible_line_bit);
+        } else {
+            run = std::min(count, uint32_t{visible_lines - line});
+            low_memory[video_status_register] |= visible_line_bit;
+            plane_order_seen = low_memory[plane_order_register];
+            LineInputs inputs = current_line_inputs();
+            // Each line is drawn with the raster on it.
+            for (uint32_t y = line; y < line + run; ++y) {
+                low_memory[raster_register] = static_cast<uint8_t>(y);
+                if (!line_cache_enabled)
+                    draw_line_uncached(y);
+                else
+                    draw_line_cached(y, inputs);
+            }
+        }
+        low_memory[raster_register] = line_after(line, run);
+        step_sound_counters(run);
+        count -= run;
+    }
 }

@@ -46,6 +46,10 @@ inline void look_at_instruction_end() {
 // One tick of the clock, inline since every instruction makes one; every
 // 16th advances the raster line (and draws it when it is visible).
 void advance_line();
+// `count` advances in a row with no instruction between them (the idle-loop
+// watch's, over repetitions that read nothing an advance changes): the
+// bytes of `count` advance_line calls.
+void advance_lines(uint32_t count);
 inline void scanline_tick() {
     if (++tick_counter % ticks_per_line == 0) {
         advance_line();

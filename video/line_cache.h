@@ -60,9 +60,9 @@ void restore_cached_line(uint32_t y, LineInputs inputs);
 void draw_and_keep_line(uint32_t y, LineInputs inputs);
 
 // Row y, the raster line, written back from the cache when it was last
-// drawn from the same inputs, else drawn (clear_line and the planes) and kept.
-inline void draw_cached_line(uint32_t y) {
-    LineInputs inputs = current_line_inputs();
+// drawn from the same inputs (current_line_inputs()), else drawn
+// (clear_line and the planes) and kept.
+inline void draw_cached_line(uint32_t y, LineInputs inputs) {
     const LineInputs& c = cached_inputs[y];
     if (c.registers != inputs.registers || c.generation != inputs.generation) return draw_and_keep_line(y, inputs);
     // A row drawn or written back from the same entry, in this pass or an

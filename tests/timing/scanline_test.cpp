@@ -1,12 +1,16 @@
 // The scanline clock called directly: which tick advances the raster, what
-// the advancing tick renders and sets, the per-line counters, and the order
-// and priority of the two planes.
+// the advancing tick renders and sets, the per-line counters, the order and
+// priority of the two planes, and advances made in a row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "tests/support/machine.h"
 #include "timing/timing.h"
+#include "video/line_cache.h"
 #include "video/video.h"
 
 namespace {
@@ -132,6 +136,91 @@ TEST_F(ScanlineTest, PlaneOrderRegisterChoosesTheFrontPlane) {
         EXPECT_EQ(priority_buffer[8], c.priority8);
         EXPECT_EQ(line_screen[1], background_code5);
     }
+}
+
+// Everything a line advance writes: memory (raster, status, counters), both
+// buffers, the rows still owed a priority clear and what the rows are known
+// to hold.
+struct AdvanceOutcome {
+    std::vector<uint8_t> memory, screen, depth;
+    std::vector<bool> owed;
+    std::vector<RowState> states;
+    bool operator==(const AdvanceOutcome&) const = default;
+};
+
+AdvanceOutcome advance_outcome() {
+    return {std::vector<uint8_t>(low_memory, low_memory + low_memory_size),
+            std::vector<uint8_t>(line_screen, line_screen + frame_buffer_size),
+            std::vector<uint8_t>(priority_buffer, priority_buffer + frame_buffer_size),
+            std::vector<bool>(std::begin(priority_row_owed), std::end(priority_row_owed)),
+            std::vector<RowState>(std::begin(row_states), std::end(row_states))};
+}
+
+// The rows around line 100 written over, as sprites are (the rows' marks cleared).
+void write_over_rows() {
+    for (unsigned y = 95; y < 105; ++y) {
+        std::memset(screen_row(y) + 20, 0x77, 30);
+        row_written(y);
+    }
+}
+
+void scroll_plane1() { ++low_memory[plane1_scroll_x_register]; }
+
+void write_the_tiles() {
+    low_memory[tile_memory + 3] ^= 0xFF;
+    note_video_memory_write();
+}
+
+TEST_F(ScanlineTest, AdvancesInARowLeaveWhatTheyLeaveOneByOne) {
+    struct Case {
+        const char* name;
+        uint8_t raster;
+        uint32_t count;
+        bool cached;
+        void (*after_the_first_frame)();
+    };
+    const Case cases[] = {
+        {"the blank lines into line 0 and on", 152, 50, true, nullptr},
+        {"line 197 into line 0", 197, 1, true, nullptr},
+        {"from a raster above the last line", 230, 5, true, nullptr},
+        {"two frames and more", 0, 2 * lines_per_frame + 7, true, nullptr},
+        {"visible lines, rows written over since the first frame", 40, 100, true, write_over_rows},
+        {"visible lines after a scroll", 40, 100, true, scroll_plane1},
+        {"visible lines after a tile write", 40, 100, true, write_the_tiles},
+        {"visible and blank lines without the cache", 140, 80, false, scroll_plane1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The same start for both: a first frame drawn line by line (which
+        // fills the cache), then the case's change.
+        auto start = [&] {
+            std::memset(line_screen, stale, frame_buffer_size);
+            std::memset(priority_buffer, 0, frame_buffer_size);
+            frame_buffers_written();
+            std::fill(std::begin(cached_inputs), std::end(cached_inputs), LineInputs{});
+            for (uint32_t i = 0; i < 32; ++i) low_memory[tile_memory + i] = static_cast<uint8_t>(0x1B * (i + 1));
+            for (uint32_t i = 0; i < 0x800; i += 2) low_memory[plane1_map + i] = low_memory[plane2_map + i] = (i / 2) % 3;
+            low_memory[plane1_scroll_x_register] = 3;
+            low_memory[plane2_scroll_y_register] = 5;
+            settings.show_plane1 = settings.show_plane2 = 1;
+            note_video_memory_write();
+            start_line_cache_pass(!c.cached);
+            defer_priority_clear();
+            low_memory[raster_register] = 0;
+            for (unsigned i = 0; i < lines_per_frame; ++i) advance_line();
+            if (c.after_the_first_frame) c.after_the_first_frame();
+            low_memory[raster_register] = c.raster;
+            low_memory[sound_counter_a] = 0x50;
+            low_memory[sound_counter_b] = 0xF0;
+        };
+        start();
+        for (uint32_t i = 0; i < c.count; ++i) advance_line();
+        AdvanceOutcome one_by_one = advance_outcome();
+        start();
+        advance_lines(c.count);
+        EXPECT_TRUE(advance_outcome() == one_by_one);
+    }
+    line_cache_enabled = false;
 }
 
 }  // namespace

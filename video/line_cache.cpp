@@ -53,11 +53,16 @@ static void check_video_memory() {
     note_video_memory_write();
 }
 
+// A pass without the cache leaves the check to the next pass with it: the
+// check compares with the copy of the last one, so it finds every change
+// made since, in the passes between too, and until then no entry is drawn
+// or written back. (Their bus writes also change the generation; the
+// check may then change it once more, which costs only redrawn rows.)
 void start_line_cache_pass(bool watched) {
-    check_video_memory();
     uint64_t shown = (settings.show_plane1 != 0 ? 1 : 0) | (settings.show_plane2 != 0 ? 2 : 0);
     line_cache_pass_bits = drawn_bit | shown << shown_shift;
     line_cache_enabled = !watched && shown != 0;
+    if (line_cache_enabled) check_video_memory();
 }
 
 namespace {

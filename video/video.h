@@ -132,7 +132,7 @@ void render_plane_line(int plane, unsigned columns = line_pitch);
 // The line cache of the scanline clock. video_memory_generation changes
 // whenever the maps or tiles may have changed: the bus notes its writes
 // there, the BIOS its copies, and start_line_cache_pass (at the start of a
-// pass, by comparing with a copy) any other writer. The cache is used only
+// pass that uses the cache, by comparing with a copy) any other writer. The cache is used only
 // while line_cache_enabled, which start_line_cache_pass sets for a pass that
 // no hook watches and that shows a plane (with both hidden a row is
 // clear_line alone, which is cheaper than the cache).
@@ -141,8 +141,8 @@ extern uint32_t video_memory_generation;
 extern bool line_cache_enabled;
 
 void note_video_memory_write();
-// At the start of every pass: notes the writes to the maps and tiles since
-// the last one and sets line_cache_enabled.
+// At the start of every pass: sets line_cache_enabled and, for a pass that
+// uses the cache, notes the writes to the maps and tiles since the last.
 void start_line_cache_pass(bool watched);
 // The test of a row and its write-back or drawing: video/line_cache.h.
 

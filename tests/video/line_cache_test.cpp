@@ -266,6 +266,14 @@ TEST_F(LineCacheTest, RowsEqualThoseOfAPassWithoutTheCache) {
          }},
         {"a plane hidden between passes", idle, tiles_of_one,
          [](unsigned pass) { settings.show_plane2 = pass % 2; }},
+        // A pass with both hidden uses no cache; a write before it must
+        // still be seen by the next pass that uses it.
+        {"both planes hidden for a pass, a tile written straight before it", idle, tiles_of_one,
+         [](unsigned pass) {
+             bool hidden = pass % 2 == 0 && pass < 4;
+             settings.show_plane1 = settings.show_plane2 = hidden ? 0 : 1;
+             if (hidden) low_memory[tile_memory + 16 + 2 * pass] ^= 0xC3;
+         }},
         {"the BIOS sets the font in the middle of a pass", font,
          [] { fill_map(plane1_map, glyph_a); },
          [](unsigned pass) {
@@ -276,9 +284,9 @@ TEST_F(LineCacheTest, RowsEqualThoseOfAPassWithoutTheCache) {
     };
     for (const Scenario& s : scenarios) {
         SCOPED_TRACE(s.name);
-        settings.show_plane2 = 1;
+        settings.show_plane1 = settings.show_plane2 = 1;
         Rows cached = run(s, false, 6);
-        settings.show_plane2 = 1;
+        settings.show_plane1 = settings.show_plane2 = 1;
         Rows drawn = run(s, true, 6);
         for (size_t i = 0; i < cached.screen.size(); ++i)
             if (cached.screen[i] != drawn.screen[i] || cached.depth[i] != drawn.depth[i]) {

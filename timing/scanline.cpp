@@ -72,6 +72,27 @@ static void draw_line_cached(uint32_t y, LineInputs inputs) {
     draw_cached_line(y, inputs);
 }
 
+// The visible lines [first, end), for advances made together (below). The
+// cache's inputs are read once, since the drawing changes none of them. A
+// row that already holds its entry is passed over in a few loads, without
+// the raster set to it, which only a drawing reads.
+static void draw_lines(uint32_t first, uint32_t end) {
+    if (!line_cache_enabled) {
+        for (uint32_t y = first; y < end; ++y) {
+            low_memory[raster_register] = static_cast<uint8_t>(y);
+            draw_line_uncached(y);
+        }
+        return;
+    }
+    std::fill(priority_row_owed + first, priority_row_owed + end, false);
+    LineInputs inputs = current_line_inputs();
+    for (uint32_t y = first; y < end; ++y) {
+        if (row_holds_entry(y, inputs)) continue;
+        low_memory[raster_register] = static_cast<uint8_t>(y);
+        draw_cached_line(y, inputs);
+    }
+}
+
 // (line + lines) % lines_per_frame for any byte a program may have written
 // there (up to 255) and steps that end at line 0 at the latest, so that one
 // subtraction is enough, without a division: the raster byte is the chain
@@ -126,15 +147,7 @@ void advance_lines(uint32_t count) {
             run = std::min(count, uint32_t{visible_lines - line});
             low_memory[video_status_register] |= visible_line_bit;
             plane_order_seen = low_memory[plane_order_register];
-            LineInputs inputs = current_line_inputs();
-            // Each line is drawn with the raster on it.
-            for (uint32_t y = line; y < line + run; ++y) {
-                low_memory[raster_register] = static_cast<uint8_t>(y);
-                if (!line_cache_enabled)
-                    draw_line_uncached(y);
-                else
-                    draw_line_cached(y, inputs);
-            }
+            draw_lines(line, line + run);
         }
         low_memory[raster_register] = line_after(line, run);
         step_sound_counters(run);

@@ -59,16 +59,25 @@ void restore_cached_line(uint32_t y, LineInputs inputs);
 // Draws row y (clear_line and the planes) and keeps it with these inputs.
 void draw_and_keep_line(uint32_t y, LineInputs inputs);
 
-// Row y, the raster line, written back from the cache when it was last
-// drawn from the same inputs (current_line_inputs()), else drawn
-// (clear_line and the planes) and kept.
-inline void draw_cached_line(uint32_t y, LineInputs inputs) {
+// Whether row y's entry was drawn from these inputs.
+inline bool entry_drawn_from(uint32_t y, LineInputs inputs) {
     const LineInputs& c = cached_inputs[y];
-    if (c.registers != inputs.registers || c.generation != inputs.generation) return draw_and_keep_line(y, inputs);
-    // A row drawn or written back from the same entry, in this pass or an
-    // earlier one, with nothing else written over it since (every other
-    // writer clears the row's mark, video.h), already holds every byte a
-    // write-back would write: its entry has not changed since, since only
-    // draw_and_keep_line changes it, and that sets the mark again.
+    return c.registers == inputs.registers && c.generation == inputs.generation;
+}
+
+// A row drawn or written back from the same entry, in this pass or an
+// earlier one, with nothing else written over it since (every other writer
+// clears the row's mark, video.h), already holds every byte a write-back
+// would write: its entry has not changed since, since only
+// draw_and_keep_line changes it, and that sets the mark again.
+inline bool row_holds_entry(uint32_t y, LineInputs inputs) {
+    return entry_drawn_from(y, inputs) && row_states[y] == RowState::holds_entry;
+}
+
+// Row y, the raster line, written back from the cache when it was last
+// drawn from the same inputs (current_line_inputs()) and does not hold its
+// entry already, else drawn (clear_line and the planes) and kept.
+inline void draw_cached_line(uint32_t y, LineInputs inputs) {
+    if (!entry_drawn_from(y, inputs)) return draw_and_keep_line(y, inputs);
     if (row_states[y] != RowState::holds_entry) restore_cached_line(y, inputs);
 }

@@ -89,6 +89,27 @@ static_assert(plane2_front_bit == 0x80);
 
 }  // namespace
 
+// Both plane priorities hold the background's bit, so that a plane's
+// priority ORed over the background's is the plane's.
+static_assert((priority_back_plane & priority_background) == priority_background &&
+              (priority_front_plane & priority_background) == priority_background);
+
+// Columns x to x + 15 (in the picture) of row y from its entry's codes.
+static inline void restore_lanes(const uint8_t* codes, uint8_t* screen, uint8_t* depth,
+                                 const PriorityLanes& lanes, unsigned x) {
+    SignedLanes code;
+    std::memcpy(&code, codes + x, sizeof code);
+    std::memcpy(screen + x, &code, sizeof code);
+    // As signed bytes the codes of plane 1 are 64 and above, those of
+    // plane 2 below -64, and 0 and the background codes in between.
+    // Outside plane 2 the XOR turns its priority into the background's,
+    // and plane 1's ORed over that is plane 1's.
+    SignedLanes in_plane1 = code >= SignedLanes{} + int8_t{64};
+    SignedLanes outside_plane2 = code >= SignedLanes{} + int8_t{-64};
+    SignedLanes p = (in_plane1 & lanes.plane1) | (lanes.plane2 ^ (outside_plane2 & lanes.plane2_to_background));
+    std::memcpy(depth + x, &p, sizeof p);
+}
+
 void restore_cached_line(uint32_t y, LineInputs inputs) {
     const uint8_t* codes = cached_codes[y];
     row_states[y] = RowState::holds_entry;
@@ -96,28 +117,32 @@ void restore_cached_line(uint32_t y, LineInputs inputs) {
     uint8_t* screen = screen_row(y);
     uint8_t* depth = priority_row(y);
     const PriorityLanes& lanes = priority_lanes[(inputs.registers & plane_order_bits) != 0];
-    // Both plane priorities hold the background's bit, so that a plane's
-    // priority ORed over the background's is the plane's.
-    static_assert((priority_back_plane & priority_background) == priority_background &&
-                  (priority_front_plane & priority_background) == priority_background);
-    SignedLanes first_plane1_code = SignedLanes{} + int8_t{64};
-    SignedLanes past_plane2_code = SignedLanes{} + int8_t{-64};
-    for (unsigned x = 0; x < screen_width; x += lane_count) {
-        SignedLanes code;
-        std::memcpy(&code, codes + x, sizeof code);
-        std::memcpy(screen + x, &code, sizeof code);
-        // As signed bytes the codes of plane 1 are 64 and above, those of
-        // plane 2 below -64, and 0 and the background codes in between.
-        // Outside plane 2 the XOR turns its priority into the background's,
-        // and plane 1's ORed over that is plane 1's.
-        SignedLanes in_plane1 = code >= first_plane1_code;
-        SignedLanes outside_plane2 = code >= past_plane2_code;
-        SignedLanes p = (in_plane1 & lanes.plane1) | (lanes.plane2 ^ (outside_plane2 & lanes.plane2_to_background));
-        std::memcpy(depth + x, &p, sizeof p);
-    }
+    for (unsigned x = 0; x < screen_width; x += lane_count) restore_lanes(codes, screen, depth, lanes, x);
     uint8_t code = background_fill_code(static_cast<uint8_t>(inputs.registers >> background_shift));
     std::memset(screen + screen_width, code, line_pitch - screen_width);
     std::memset(depth + screen_width, priority_background, line_pitch - screen_width);
+}
+
+// Only the groups written since the row held its entry: the others hold
+// their bytes of it already.
+void restore_cached_groups(uint32_t y, LineInputs inputs) {
+    static_assert(column_group_width == lane_count && screen_width % column_group_width == 0);
+    const uint8_t* codes = cached_codes[y];
+    row_states[y] = RowState::holds_entry;
+    row_unwritten_since_conversion[y] = false;
+    uint8_t* screen = screen_row(y);
+    uint8_t* depth = priority_row(y);
+    const PriorityLanes& lanes = priority_lanes[(inputs.registers & plane_order_bits) != 0];
+    uint8_t code = background_fill_code(static_cast<uint8_t>(inputs.registers >> background_shift));
+    for (unsigned groups = row_groups_written[y]; groups != 0; groups &= groups - 1) {
+        unsigned x = column_group_width * static_cast<unsigned>(__builtin_ctz(groups));
+        if (x < screen_width) {
+            restore_lanes(codes, screen, depth, lanes, x);
+        } else {
+            std::memset(screen + x, code, column_group_width);
+            std::memset(depth + x, priority_background, column_group_width);
+        }
+    }
 }
 
 void draw_and_keep_line(uint32_t y, LineInputs inputs) {

@@ -54,8 +54,10 @@ inline LineInputs current_line_inputs() {
     return {registers, video_memory_generation};
 }
 
-// Writes row y back from its entry, which was drawn from these inputs.
+// Writes row y back from its entry, which was drawn from these inputs:
+// all of it, or only the groups of columns in row_groups_written.
 void restore_cached_line(uint32_t y, LineInputs inputs);
+void restore_cached_groups(uint32_t y, LineInputs inputs);
 // Draws row y (clear_line and the planes) and keeps it with these inputs.
 void draw_and_keep_line(uint32_t y, LineInputs inputs);
 
@@ -76,8 +78,15 @@ inline bool row_holds_entry(uint32_t y, LineInputs inputs) {
 
 // Row y, the raster line, written back from the cache when it was last
 // drawn from the same inputs (current_line_inputs()) and does not hold its
-// entry already, else drawn (clear_line and the planes) and kept.
+// entry already, else drawn (clear_line and the planes) and kept. A row
+// that holds its entry but in some groups of columns (the sprites') needs
+// only those written back.
 inline void draw_cached_line(uint32_t y, LineInputs inputs) {
     if (!entry_drawn_from(y, inputs)) return draw_and_keep_line(y, inputs);
-    if (row_states[y] != RowState::holds_entry) restore_cached_line(y, inputs);
+    RowState state = row_states[y];
+    if (state == RowState::holds_entry) return;
+    if (state == RowState::holds_entry_but_groups)
+        restore_cached_groups(y, inputs);
+    else
+        restore_cached_line(y, inputs);
 }

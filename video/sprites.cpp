@@ -70,7 +70,7 @@ void draw_sprite(unsigned tile, uint8_t attributes, unsigned x, unsigned y, uint
         Pixels colour;
         std::memcpy(&colour, &values, sizeof colour);
         colour = (Pixels)(colour != 0) & (colour + base);
-        row_written(screen_row);
+        row_columns_written(screen_row, left);
         uint8_t* screen = line_screen + screen_row * line_pitch;
         uint8_t* depth = priority_buffer + screen_row * line_pitch;
         if (left <= line_pitch - 8) {

@@ -63,14 +63,19 @@ constexpr unsigned frame_buffer_rows = frame_buffer_size / line_pitch;
 // write the same bytes again may be left out: in all 256 columns of both
 // buffers what the line cache would write back there from its entry for
 // the row (video/line_cache.h), set by the cache's drawing and write-back
-// (rows 0-151 only); or 256 zero priorities, set by the priority clears.
-// Every other writer of the buffers makes the rows it writes unknown, by
-// row_written or, for all rows, frame_buffers_written: clear_line and the
-// plane drawing, the sprites, the window fill, the buffers' allocation and
-// a restored snapshot in video/ and snapshot/, and any other code that
-// writes the buffers (a test, a bench) itself.
-enum class RowState : uint8_t { unknown, holds_entry, priorities_zero };
+// (rows 0-151 only); the same outside the groups of 16 columns in
+// row_groups_written, set by the sprites over such a row; or 256 zero
+// priorities, set by the priority clears. Every other writer of the
+// buffers makes the rows it writes unknown, by row_written or, for all
+// rows, frame_buffers_written: clear_line and the plane drawing, the window
+// fill, the buffers' allocation and a restored snapshot in video/ and
+// snapshot/, and any other code that writes the buffers (a test, a bench)
+// itself.
+enum class RowState : uint8_t { unknown, holds_entry, priorities_zero, holds_entry_but_groups };
 extern RowState row_states[frame_buffer_rows];
+// Of a row that holds_entry_but_groups: bit g for columns 16g to 16g + 15.
+constexpr unsigned column_group_width = 16;
+extern uint16_t row_groups_written[frame_buffer_rows];
 // Whether the picture's columns of row y of line_screen are unwritten
 // since the conversion (convert_frame) last kept them, so that the next
 // one need not compare them with what it kept. Cleared by the same
@@ -79,6 +84,24 @@ extern bool row_unwritten_since_conversion[frame_buffer_rows];
 inline void row_written(unsigned y) {
     row_states[y] = RowState::unknown;
     row_unwritten_since_conversion[y] = false;
+}
+// The eight columns of row y from `left` on (wrapping at 256), as a sprite
+// writes them: a row that holds its line-cache entry (all of it or all but
+// some groups) holds it still outside their groups.
+inline void row_columns_written(unsigned y, uint8_t left) {
+    static_assert(line_pitch / column_group_width == 16);
+    row_unwritten_since_conversion[y] = false;
+    uint16_t groups = static_cast<uint16_t>(1u << (left / column_group_width) |
+                                            1u << (static_cast<uint8_t>(left + 7) / column_group_width));
+    RowState state = row_states[y];
+    if (state == RowState::holds_entry) {
+        row_states[y] = RowState::holds_entry_but_groups;
+        row_groups_written[y] = groups;
+    } else if (state == RowState::holds_entry_but_groups) {
+        row_groups_written[y] |= groups;
+    } else {
+        row_states[y] = RowState::unknown;
+    }
 }
 void frame_buffers_written();
 extern uint8_t plane1_priority;

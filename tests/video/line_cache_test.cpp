@@ -223,6 +223,22 @@ TEST_F(LineCacheTest, RowsEqualThoseOfAPassWithoutTheCache) {
              fill_outside_window();
              draw_three_sprites(pass);
          }},
+        // Rows the sprites have written, then another writer over them.
+        {"the sprites, then the window fill, between passes", idle, tiles_of_one,
+         [](unsigned pass) {
+             draw_three_sprites(pass);
+             low_memory[window_left_register] = 0;
+             low_memory[window_top_register] = 0;
+             low_memory[window_right_register] = 44;
+             low_memory[window_bottom_register] = screen_height;
+             low_memory[window_colour_register] = 6;
+             fill_outside_window();
+         }},
+        {"the sprites, then a row cleared, between passes", idle, tiles_of_one,
+         [](unsigned pass) {
+             draw_three_sprites(pass);
+             draw_row_outside_pass(30 + 11 * pass, clear_line);
+         }},
         {"a sprite below the picture between passes", idle, tiles_of_one,
          [](unsigned pass) {
              uint8_t* entry = low_memory + sprite_table;

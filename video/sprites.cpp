@@ -54,15 +54,17 @@ void blend_eight(uint8_t* screen, uint8_t* depth, Pixels colour, Pixels priority
 // through a copy of their eight columns.
 void draw_sprite(unsigned tile, uint8_t attributes, unsigned x, unsigned y, uint8_t colour_base,
                  uint8_t p, RowRange rows) {
-    uint32_t tile_address = tile_memory + tile_bytes * tile;
+    const uint8_t* tile_rows = low_memory + tile_memory + tile_bytes * tile;
     uint8_t left = static_cast<uint8_t>(x);
     Pixels base = Pixels{} + colour_base;
     Pixels priority = Pixels{} + p;
+    // 7 - j is j ^ 7 for rows 0-7.
+    unsigned flip = (attributes & vertical_flip_bit) ? 7 : 0;
     for (unsigned j = 0; j < 8; ++j) {
         uint8_t screen_row = static_cast<uint8_t>(y + j);
-        if (screen_row < rows.first || screen_row >= rows.end) continue;
-        unsigned tile_row = (attributes & vertical_flip_bit) ? 7 - j : j;
-        uint16_t bits = load16(low_memory + tile_address + 2 * tile_row);
+        // One compare: below rows.first the difference wraps past the range.
+        if (screen_row - rows.first >= rows.end - rows.first) continue;
+        uint16_t bits = load16(tile_rows + 2 * (j ^ flip));
         // A row whose eight pixels are all transparent writes nothing.
         if (bits == 0) continue;
         uint64_t values = tile_row_pixels(bits);

@@ -73,9 +73,7 @@ static void draw_line_cached(uint32_t y, LineInputs inputs) {
 }
 
 // The visible lines [first, end), for advances made together (below). The
-// cache's inputs are read once, since the drawing changes none of them. A
-// row that already holds its entry is passed over in a few loads, without
-// the raster set to it, which only a drawing reads.
+// cache's inputs are read once, since the drawing changes none of them.
 static void draw_lines(uint32_t first, uint32_t end) {
     if (!line_cache_enabled) {
         for (uint32_t y = first; y < end; ++y) {
@@ -85,12 +83,7 @@ static void draw_lines(uint32_t first, uint32_t end) {
         return;
     }
     std::fill(priority_row_owed + first, priority_row_owed + end, false);
-    LineInputs inputs = current_line_inputs();
-    for (uint32_t y = first; y < end; ++y) {
-        if (row_holds_entry(y, inputs)) continue;
-        low_memory[raster_register] = static_cast<uint8_t>(y);
-        draw_cached_line(y, inputs);
-    }
+    draw_cached_lines(first, end, current_line_inputs());
 }
 
 // (line + lines) % lines_per_frame for any byte a program may have written

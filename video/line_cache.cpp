@@ -16,6 +16,7 @@
 // code 0 or a background code (192-199), and a plane pixel over it gives
 // its plane's priority with an opaque code of that plane (65-127 plane 1,
 // 129-191 plane 2), the front plane's over the back plane's.
+#include <algorithm>
 #include <cstring>
 
 #include "core/machine.h"
@@ -27,6 +28,7 @@ bool line_cache_enabled = false;
 LineInputs cached_inputs[visible_lines];
 uint8_t cached_codes[visible_lines][screen_width];
 uint64_t line_cache_pass_bits = 0;
+uint64_t entries_drawn = 0;
 
 namespace {
 
@@ -148,7 +150,57 @@ void restore_cached_groups(uint32_t y, LineInputs inputs) {
 void draw_and_keep_line(uint32_t y, LineInputs inputs) {
     clear_line();
     draw_planes();
+    ++entries_drawn;
     cached_inputs[y] = inputs;
     std::memcpy(cached_codes[y], screen_row(y), screen_width);
     row_states[y] = RowState::holds_entry;
+}
+
+namespace {
+
+// Rows [first, end) whose entries were all drawn from these inputs, as the
+// last draw_cached_lines left them, true while entries_drawn is still
+// `drawn`: the entries change only when one is drawn.
+struct EntriesFrom {
+    uint64_t drawn;
+    LineInputs inputs;
+    uint32_t first, end;
+};
+EntriesFrom entries_from{UINT64_MAX, {}, 0, 0};
+
+bool same_inputs(LineInputs a, LineInputs b) { return a.registers == b.registers && a.generation == b.generation; }
+
+}  // namespace
+
+// A run inside rows known to hold entries of these inputs tests only each
+// row's mark (the idle-loop watch's runs cover much the same rows frame
+// after frame). After the run every row of it has an entry of the inputs,
+// matched or drawn, so the rows known grow by it.
+void draw_cached_lines(uint32_t first, uint32_t end, LineInputs inputs) {
+    EntriesFrom& known = entries_from;
+    bool valid = known.drawn == entries_drawn && same_inputs(known.inputs, inputs);
+    if (valid && first >= known.first && end <= known.end) {
+        for (uint32_t y = first; y < end; ++y) {
+            if (row_states[y] == RowState::holds_entry) continue;
+            low_memory[raster_register] = static_cast<uint8_t>(y);
+            draw_cached_line(y, inputs);
+        }
+        return;
+    }
+    for (uint32_t y = first; y < end; ++y) {
+        if (row_holds_entry(y, inputs)) continue;
+        low_memory[raster_register] = static_cast<uint8_t>(y);
+        draw_cached_line(y, inputs);
+    }
+    // The rows known before still hold entries of the inputs if no entry
+    // was drawn in between; the union is one range if the two meet.
+    if (valid && first <= known.end && end >= known.first) {
+        known.first = std::min(known.first, first);
+        known.end = std::max(known.end, end);
+    } else {
+        known.first = first;
+        known.end = end;
+    }
+    known.drawn = entries_drawn;
+    known.inputs = inputs;
 }

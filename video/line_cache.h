@@ -61,6 +61,10 @@ void restore_cached_groups(uint32_t y, LineInputs inputs);
 // Draws row y (clear_line and the planes) and keeps it with these inputs.
 void draw_and_keep_line(uint32_t y, LineInputs inputs);
 
+// Entries drawn since the start of the process (draw_and_keep_line counts
+// them; 64 bits never wrap): while the count stays, no entry changes.
+extern uint64_t entries_drawn;
+
 // Whether row y's entry was drawn from these inputs.
 inline bool entry_drawn_from(uint32_t y, LineInputs inputs) {
     const LineInputs& c = cached_inputs[y];
@@ -90,3 +94,8 @@ inline void draw_cached_line(uint32_t y, LineInputs inputs) {
     else
         restore_cached_line(y, inputs);
 }
+
+// Rows [first, end) of the picture, each as draw_cached_line draws it with
+// the raster on it, for advances made together with nothing run between
+// them (so these inputs hold for all of them).
+void draw_cached_lines(uint32_t first, uint32_t end, LineInputs inputs);

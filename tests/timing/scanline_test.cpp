@@ -171,6 +171,18 @@ void write_the_tiles() {
     note_video_memory_write();
 }
 
+// Lines 40-139 advanced together, then line 60 alone with plane 1
+// scrolled, the scroll back as it was: row 60's entry is no longer of the
+// inputs the rows around it were drawn from.
+void draw_one_row_from_other_inputs() {
+    low_memory[raster_register] = 40;
+    advance_lines(100);
+    scroll_plane1();
+    low_memory[raster_register] = 60;
+    advance_line();
+    --low_memory[plane1_scroll_x_register];
+}
+
 TEST_F(ScanlineTest, AdvancesInARowLeaveWhatTheyLeaveOneByOne) {
     struct Case {
         const char* name;
@@ -187,6 +199,7 @@ TEST_F(ScanlineTest, AdvancesInARowLeaveWhatTheyLeaveOneByOne) {
         {"visible lines, rows written over since the first frame", 40, 100, true, write_over_rows},
         {"visible lines after a scroll", 40, 100, true, scroll_plane1},
         {"visible lines after a tile write", 40, 100, true, write_the_tiles},
+        {"visible lines over a row drawn from other inputs since", 40, 100, true, draw_one_row_from_other_inputs},
         {"visible and blank lines without the cache", 140, 80, false, scroll_plane1},
     };
     for (const Case& c : cases) {
@@ -197,7 +210,6 @@ TEST_F(ScanlineTest, AdvancesInARowLeaveWhatTheyLeaveOneByOne) {
             std::memset(line_screen, stale, frame_buffer_size);
             std::memset(priority_buffer, 0, frame_buffer_size);
             frame_buffers_written();
-            std::fill(std::begin(cached_inputs), std::end(cached_inputs), LineInputs{});
             for (uint32_t i = 0; i < 32; ++i) low_memory[tile_memory + i] = static_cast<uint8_t>(0x1B * (i + 1));
             for (uint32_t i = 0; i < 0x800; i += 2) low_memory[plane1_map + i] = low_memory[plane2_map + i] = (i / 2) % 3;
             low_memory[plane1_scroll_x_register] = 3;

@@ -102,6 +102,18 @@ bool touches(RowRange rows, unsigned y) {
     return false;
 }
 
+// Entries looked at together first.
+constexpr unsigned group_entries = 4;
+static_assert(sprite_count % group_entries == 0);
+
+// Whether none of the entries of a group from `entries` is shown (priority
+// code 0) or chained.
+bool all_hidden_and_unchained(const uint8_t* entries) {
+    constexpr uint8_t shown_or_chained = 3 << priority_shift | vertical_chain_bit | horizontal_chain_bit;
+    static_assert(group_entries == 4);
+    return ((entries[1] | entries[5] | entries[9] | entries[13]) & shown_or_chained) == 0;
+}
+
 void render_sprite_rows(RowRange rows) {
     uint8_t offset_x = low_memory[sprite_offset_x_register];
     uint8_t offset_y = low_memory[sprite_offset_y_register];
@@ -111,10 +123,19 @@ void render_sprite_rows(RowRange rows) {
     unsigned y = 0;
     for (unsigned i = 0; i < sprite_count; ++i) {
         const uint8_t* entry = low_memory + sprite_table + 4 * i;
+        // Most unused entries are all zeros. A group of them that are all
+        // hidden and unchained draws nothing and leaves the position the
+        // last one's.
+        if (i % group_entries == 0 && all_hidden_and_unchained(entry)) {
+            i += group_entries - 1;
+            x = entry[4 * (group_entries - 1) + 2];
+            y = entry[4 * (group_entries - 1) + 3];
+            continue;
+        }
         uint8_t attributes = entry[1];
         x = (attributes & horizontal_chain_bit) ? x + entry[2] : entry[2];
         y = (attributes & vertical_chain_bit) ? y + entry[3] : entry[3];
-        // Hidden first: most unused entries are all zeros, priority code 0.
+        // Hidden first: priority code 0.
         unsigned priority_code = (attributes >> priority_shift) & 3;
         if (priority_code == 0) continue;
 

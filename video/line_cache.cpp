@@ -96,54 +96,69 @@ static_assert(plane2_front_bit == 0x80);
 static_assert((priority_back_plane & priority_background) == priority_background &&
               (priority_front_plane & priority_background) == priority_background);
 
-// Columns x to x + 15 (in the picture) of row y from its entry's codes.
-static inline void restore_lanes(const uint8_t* codes, uint8_t* screen, uint8_t* depth,
-                                 const PriorityLanes& lanes, unsigned x) {
-    SignedLanes code;
-    std::memcpy(&code, codes + x, sizeof code);
-    std::memcpy(screen + x, &code, sizeof code);
-    // As signed bytes the codes of plane 1 are 64 and above, those of
-    // plane 2 below -64, and 0 and the background codes in between.
-    // Outside plane 2 the XOR turns its priority into the background's,
-    // and plane 1's ORed over that is plane 1's.
-    SignedLanes in_plane1 = code >= SignedLanes{} + int8_t{64};
-    SignedLanes outside_plane2 = code >= SignedLanes{} + int8_t{-64};
-    SignedLanes p = (in_plane1 & lanes.plane1) | (lanes.plane2 ^ (outside_plane2 & lanes.plane2_to_background));
-    std::memcpy(depth + x, &p, sizeof p);
-}
+namespace {
+
+// A write-back of row y from its entry, drawn from `inputs`: the row's
+// buffers, the entry's codes, the priorities and the fill of the columns
+// outside the picture. Either write-back leaves the row holding its entry.
+struct WriteBack {
+    const uint8_t* codes;
+    uint8_t* screen;
+    uint8_t* depth;
+    const PriorityLanes& lanes;
+    uint8_t fill;
+
+    WriteBack(uint32_t y, LineInputs inputs)
+        : codes(cached_codes[y]),
+          screen(screen_row(y)),
+          depth(priority_row(y)),
+          lanes(priority_lanes[(inputs.registers & plane_order_bits) != 0]),
+          fill(background_fill_code(static_cast<uint8_t>(inputs.registers >> background_shift))) {
+        row_states[y] = RowState::holds_entry;
+        row_unwritten_since_conversion[y] = false;
+    }
+
+    // Columns x to x + 15 (in the picture) from the entry's codes.
+    void picture_lanes(unsigned x) const {
+        SignedLanes code;
+        std::memcpy(&code, codes + x, sizeof code);
+        std::memcpy(screen + x, &code, sizeof code);
+        // As signed bytes the codes of plane 1 are 64 and above, those of
+        // plane 2 below -64, and 0 and the background codes in between.
+        // Outside plane 2 the XOR turns its priority into the background's,
+        // and plane 1's ORed over that is plane 1's.
+        SignedLanes in_plane1 = code >= SignedLanes{} + int8_t{64};
+        SignedLanes outside_plane2 = code >= SignedLanes{} + int8_t{-64};
+        SignedLanes p = (in_plane1 & lanes.plane1) | (lanes.plane2 ^ (outside_plane2 & lanes.plane2_to_background));
+        std::memcpy(depth + x, &p, sizeof p);
+    }
+
+    // Columns x to x + count - 1 outside the picture: the fill.
+    void outside_columns(unsigned x, unsigned count) const {
+        std::memset(screen + x, fill, count);
+        std::memset(depth + x, priority_background, count);
+    }
+};
+
+}  // namespace
 
 void restore_cached_line(uint32_t y, LineInputs inputs) {
-    const uint8_t* codes = cached_codes[y];
-    row_states[y] = RowState::holds_entry;
-    row_unwritten_since_conversion[y] = false;
-    uint8_t* screen = screen_row(y);
-    uint8_t* depth = priority_row(y);
-    const PriorityLanes& lanes = priority_lanes[(inputs.registers & plane_order_bits) != 0];
-    for (unsigned x = 0; x < screen_width; x += lane_count) restore_lanes(codes, screen, depth, lanes, x);
-    uint8_t code = background_fill_code(static_cast<uint8_t>(inputs.registers >> background_shift));
-    std::memset(screen + screen_width, code, line_pitch - screen_width);
-    std::memset(depth + screen_width, priority_background, line_pitch - screen_width);
+    WriteBack w(y, inputs);
+    for (unsigned x = 0; x < screen_width; x += lane_count) w.picture_lanes(x);
+    w.outside_columns(screen_width, line_pitch - screen_width);
 }
 
 // Only the groups written since the row held its entry: the others hold
 // their bytes of it already.
 void restore_cached_groups(uint32_t y, LineInputs inputs) {
     static_assert(column_group_width == lane_count && screen_width % column_group_width == 0);
-    const uint8_t* codes = cached_codes[y];
-    row_states[y] = RowState::holds_entry;
-    row_unwritten_since_conversion[y] = false;
-    uint8_t* screen = screen_row(y);
-    uint8_t* depth = priority_row(y);
-    const PriorityLanes& lanes = priority_lanes[(inputs.registers & plane_order_bits) != 0];
-    uint8_t code = background_fill_code(static_cast<uint8_t>(inputs.registers >> background_shift));
+    WriteBack w(y, inputs);
     for (unsigned groups = row_groups_written[y]; groups != 0; groups &= groups - 1) {
         unsigned x = column_group_width * static_cast<unsigned>(__builtin_ctz(groups));
-        if (x < screen_width) {
-            restore_lanes(codes, screen, depth, lanes, x);
-        } else {
-            std::memset(screen + x, code, column_group_width);
-            std::memset(depth + x, priority_background, column_group_width);
-        }
+        if (x < screen_width)
+            w.picture_lanes(x);
+        else
+            w.outside_columns(x, column_group_width);
     }
 }
 

@@ -46,8 +46,11 @@ static void set_plane_priorities() {
 }
 
 // The back plane is drawn first; the priority values let the front plane win
-// wherever it has an opaque pixel.
+// wherever it has an opaque pixel. With both planes hidden nothing is
+// drawn, and the priorities, which only the plane drawing reads, are set
+// by the next call that draws.
 void draw_planes() {
+    if (settings.show_plane1 == 0 && settings.show_plane2 == 0) return;
     set_plane_priorities();
     if (low_memory[plane_order_register] & plane2_front_bit) {
         draw_plane(1);

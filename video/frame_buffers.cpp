@@ -12,6 +12,7 @@
 uint8_t* line_screen = nullptr;
 uint8_t* priority_buffer = nullptr;
 RowState row_states[frame_buffer_rows];
+uint8_t row_fill_codes[frame_buffer_rows];
 uint16_t row_groups_written[frame_buffer_rows];
 bool row_unwritten_since_conversion[frame_buffer_rows];
 

@@ -64,15 +64,19 @@ constexpr unsigned frame_buffer_rows = frame_buffer_size / line_pitch;
 // buffers what the line cache would write back there from its entry for
 // the row (video/line_cache.h), set by the cache's drawing and write-back
 // (rows 0-151 only); the same outside the groups of 16 columns in
-// row_groups_written, set by the sprites over such a row; or 256 zero
-// priorities, set by the priority clears. Every other writer of the
-// buffers makes the rows it writes unknown, by row_written or, for all
-// rows, frame_buffers_written: clear_line and the plane drawing, the window
-// fill, the buffers' allocation and a restored snapshot in video/ and
-// snapshot/, and any other code that writes the buffers (a test, a bench)
-// itself.
-enum class RowState : uint8_t { unknown, holds_entry, priorities_zero, holds_entry_but_groups };
+// row_groups_written, set by the sprites over such a row; 256 zero
+// priorities, set by the priority clears; or what clear_line writes, the
+// code row_fill_codes holds in all 256 columns of line_screen and the
+// background's priority in all of priority_buffer, set by clear_line.
+// Every other writer of the buffers makes the rows it writes unknown, by
+// row_written or, for all rows, frame_buffers_written: the plane drawing,
+// the window fill, the buffers' allocation and a restored snapshot in
+// video/ and snapshot/, and any other code that writes the buffers (a
+// test, a bench) itself.
+enum class RowState : uint8_t { unknown, holds_entry, priorities_zero, holds_entry_but_groups, holds_fill };
 extern RowState row_states[frame_buffer_rows];
+// Of a row that holds_fill: its code.
+extern uint8_t row_fill_codes[frame_buffer_rows];
 // Of a row that holds_entry_but_groups: bit g for columns 16g to 16g + 15.
 constexpr unsigned column_group_width = 16;
 extern uint16_t row_groups_written[frame_buffer_rows];

@@ -99,11 +99,17 @@ struct Scenario {
 class LineCacheTest : public MachineTest {
 protected:
     void TearDown() override {
+        before_instruction_hook = nullptr;
         after_step_hook = nullptr;
         MachineTest::TearDown();
     }
 
     Rows run(const Scenario& s, bool watched, unsigned passes) {
+        void (*no_op)() = [] {};
+        return run_with_hooks(s, nullptr, watched ? no_op : nullptr, passes);
+    }
+
+    Rows run_with_hooks(const Scenario& s, void (*before_instruction)(), void (*after_step)(), unsigned passes) {
         load(s.program);
         tick_counter = 0;   // the same clock phase in both runs
         // A colour of its own for every code, so that a pixel converted from
@@ -111,8 +117,8 @@ protected:
         for (uint32_t n = 0; n < 192; ++n) store16(low_memory + palette_memory + 2 * n, static_cast<uint16_t>(n + 1));
         for (uint32_t n = 0; n < 8; ++n) store16(low_memory + background_palette_memory + 2 * n, static_cast<uint16_t>(0x800 + n));
         s.setup();
-        void (*no_op)() = [] {};
-        after_step_hook = watched ? no_op : nullptr;
+        before_instruction_hook = before_instruction;
+        after_step_hook = after_step;
         for (unsigned pass = 0; pass < passes; ++pass) {
             run_frame();
             convert_frame();
@@ -122,10 +128,20 @@ protected:
             convert_frame();
             EXPECT_TRUE(picture_is_converted_screen()) << "after the writes that follow pass " << pass;
         }
+        before_instruction_hook = nullptr;
         after_step_hook = nullptr;
         return buffer_rows();
     }
 };
+
+// The first row in which two runs' buffers differ, if any.
+void expect_same_rows(const Rows& a, const Rows& b) {
+    for (size_t i = 0; i < a.screen.size(); ++i)
+        if (a.screen[i] != b.screen[i] || a.depth[i] != b.depth[i]) {
+            ADD_FAILURE() << "first difference at row " << i / line_pitch << ", column " << i % line_pitch;
+            return;
+        }
+}
 
 TEST_F(LineCacheTest, RowsEqualThoseOfAPassWithoutTheCache) {
     Program counting;   // a tile byte counts up all the time
@@ -304,14 +320,94 @@ TEST_F(LineCacheTest, RowsEqualThoseOfAPassWithoutTheCache) {
         Rows cached = run(s, false, 6);
         settings.show_plane1 = settings.show_plane2 = 1;
         Rows drawn = run(s, true, 6);
-        for (size_t i = 0; i < cached.screen.size(); ++i)
-            if (cached.screen[i] != drawn.screen[i] || cached.depth[i] != drawn.depth[i]) {
-                ADD_FAILURE() << "first difference at row " << i / line_pitch << ", column " << i % line_pitch;
-                break;
-            }
+        expect_same_rows(cached, drawn);
         EXPECT_NE(std::count(drawn.screen.begin(), drawn.screen.end(), 0), ptrdiff_t(drawn.screen.size()))
             << "the scenario draws something";
     }
+}
+
+// With both planes hidden a visible row is the background fill alone, and a
+// row that holds the fill of the line's code already is left as it is. The
+// reference forgets what every row holds before every instruction, so that
+// each line fills its row in full: a writer of the buffers that left a
+// row's mark of the fill set would leave its own bytes in the next pass's
+// rows, and a fill of another code would show where the background changed.
+TEST_F(LineCacheTest, RowsOfHiddenPlanesEqualThoseOfPassesThatFillEveryRow) {
+    Program idle;
+    idle << jr(Cond::T, -2);
+    Program background_counting;   // the background register counts up all the time, its on bit too
+    background_counting << inc(1, abs16(background_register)) << jr(Cond::T, -6);
+    // The sprites' tile of ones, and the background on.
+    auto background_5 = [] {
+        low_memory[background_register] = 0x85;
+        std::memset(low_memory + tile_memory + 16, 0x1B, 16);
+    };
+    auto window = [](uint8_t left, uint8_t top, uint8_t right, uint8_t bottom) {
+        low_memory[window_left_register] = left;
+        low_memory[window_top_register] = top;
+        low_memory[window_right_register] = right;
+        low_memory[window_bottom_register] = bottom;
+        low_memory[window_colour_register] = 2;
+    };
+    const Scenario scenarios[] = {
+        {"the program changes the background register between lines", background_counting, background_5,
+         [](unsigned) {}},
+        {"the background register between passes", idle, background_5,
+         [](unsigned pass) { low_memory[background_register] = static_cast<uint8_t>(pass % 2 ? pass : 0x80 | pass); }},
+        {"the sprites alone between passes", idle, background_5, draw_three_sprites},
+        {"the window fill alone between passes", idle, background_5,
+         [&](unsigned pass) {
+             window(static_cast<uint8_t>(10 + pass), 20, 150, static_cast<uint8_t>(100 + pass));
+             fill_outside_window();
+         }},
+        {"sprites and the window fill composed between passes", idle, background_5,
+         [&](unsigned pass) {
+             draw_three_sprites(pass);
+             window(8, static_cast<uint8_t>(pass), 152, 144);
+             compose_frame();
+         }},
+        {"the picture and priorities written straight between passes", idle, background_5, write_straight},
+        {"a row cleared outside a pass with another background", idle, background_5,
+         [](unsigned pass) { draw_row_outside_pass(20 + 13 * pass, clear_line); }},
+        {"a plane line drawn outside a pass", idle, background_5,
+         [](unsigned pass) {
+             fill_map(plane2_map, 1);
+             draw_row_outside_pass(20 + 13 * pass, [] { render_plane_line(2); });
+         }},
+        // The line cache's drawing and write-backs in the passes with a plane shown.
+        {"a plane shown in every other pass", idle,
+         [&] {
+             background_5();
+             fill_map(plane1_map, 1);
+         },
+         [](unsigned pass) { settings.show_plane1 = pass % 2 == 0 ? 1 : 0; }},
+        {"the priority buffer cleared between passes", idle, background_5, [](unsigned) { clear_priority_buffer(); }},
+        {"the picture cleared between passes", idle, background_5, [](unsigned) { clear_frame_buffer(); }},
+        {"the buffers allocated again between passes", idle, background_5,
+         [](unsigned) { ASSERT_TRUE(alloc_frame_buffers()); }},
+        {"a snapshot of the start restored between passes", idle,
+         [&] {
+             background_5();
+             write_straight(0);
+             start_snapshot = save_state();
+         },
+         [](unsigned) {
+             std::string reason;
+             ASSERT_TRUE(load_state(start_snapshot, reason)) << reason;
+         }},
+    };
+    void (*forget_rows)() = frame_buffers_written;
+    for (const Scenario& s : scenarios) {
+        SCOPED_TRACE(s.name);
+        settings.show_plane1 = settings.show_plane2 = 0;
+        Rows kept = run_with_hooks(s, nullptr, nullptr, 6);
+        settings.show_plane1 = settings.show_plane2 = 0;
+        Rows filled = run_with_hooks(s, forget_rows, nullptr, 6);
+        expect_same_rows(kept, filled);
+        EXPECT_NE(std::count(filled.screen.begin(), filled.screen.end(), 0), ptrdiff_t(filled.screen.size()))
+            << "the scenario draws something";
+    }
+    settings.show_plane1 = settings.show_plane2 = 1;
 }
 
 }  // namespace

@@ -46,11 +46,9 @@ static void set_plane_priorities() {
 }
 
 // The back plane is drawn first; the priority values let the front plane win
-// wherever it has an opaque pixel. With both planes hidden nothing is
-// drawn, and the priorities, which only the plane drawing reads, are set
-// by the next call that draws.
-void draw_planes() {
-    if (settings.show_plane1 == 0 && settings.show_plane2 == 0) return;
+// wherever it has an opaque pixel. Out of line, so that the test of
+// draw_planes is all its callers hold.
+[[gnu::noinline]] static void draw_shown_planes() {
     set_plane_priorities();
     if (low_memory[plane_order_register] & plane2_front_bit) {
         draw_plane(1);
@@ -61,12 +59,22 @@ void draw_planes() {
     }
 }
 
+// With both planes hidden nothing is drawn, and the priorities, which only
+// the plane drawing reads, are set by the next call that draws.
+void draw_planes() {
+    if (settings.show_plane1 != 0 || settings.show_plane2 != 0) draw_shown_planes();
+}
+
+// The clock runs only while the memory is allocated, when low_memory is
+// low_memory_bytes, which it reaches with no load of a pointer.
+static uint8_t* const clock_memory = low_memory_bytes;
+
 // Row y, the raster line, without the line cache and with it. Either way
-// all 256 bytes of the row's priorities are written, so a clear the row
-// still owes (video.h) is done by the drawing.
+// the row's 256 priorities end as a drawing writes them (written, or held
+// already), so a clear the row still owes (video.h) is done by the drawing.
 static void draw_line_uncached(uint32_t y) {
     priority_row_drawn(y);
-    clear_line();
+    clear_row(y, background_fill_code(clock_memory[background_register]));
     draw_planes();
 }
 
@@ -80,7 +88,7 @@ static void draw_line_cached(uint32_t y, LineInputs inputs) {
 static void draw_lines(uint32_t first, uint32_t end) {
     if (!line_cache_enabled) {
         for (uint32_t y = first; y < end; ++y) {
-            low_memory[raster_register] = static_cast<uint8_t>(y);
+            clock_memory[raster_register] = static_cast<uint8_t>(y);
             draw_line_uncached(y);
         }
         return;
@@ -103,24 +111,26 @@ static uint8_t line_after(unsigned line, uint32_t lines) {
 // Two counters in the sound processor's memory, which is not emulated: they
 // move once per line for the cartridge program that reads them.
 static void step_sound_counters(uint32_t lines) {
-    low_memory[sound_counter_a] = static_cast<uint8_t>(low_memory[sound_counter_a] + lines);
-    low_memory[sound_counter_b] = static_cast<uint8_t>(low_memory[sound_counter_b] + lines);
+    clock_memory[sound_counter_a] = static_cast<uint8_t>(clock_memory[sound_counter_a] + lines);
+    clock_memory[sound_counter_b] = static_cast<uint8_t>(clock_memory[sound_counter_b] + lines);
 }
 
 void advance_line() {
-    uint8_t line = low_memory[raster_register];
+    uint8_t line = clock_memory[raster_register];
     if (line >= visible_lines) {
-        low_memory[video_status_register] &= static_cast<uint8_t>(~visible_line_bit);
+        clock_memory[video_status_register] &= static_cast<uint8_t>(~visible_line_bit);
     } else {
-        low_memory[video_status_register] |= visible_line_bit;
-        plane_order_seen = low_memory[plane_order_register];
+        clock_memory[video_status_register] |= visible_line_bit;
+        plane_order_seen = clock_memory[plane_order_register];
         if (!line_cache_enabled)
             draw_line_uncached(line);
         else
             draw_line_cached(line, current_line_inputs());
     }
-    low_memory[raster_register] = line_after(line, 1);
+    uint8_t next = line_after(line, 1);
+    clock_memory[raster_register] = next;
     step_sound_counters(1);
+    if (next == 0 || next == vblank_line) look_at_instruction_end();
 }
 
 // Between two of the advances nothing runs that reads the raster byte, the
@@ -132,20 +142,20 @@ void advance_line() {
 // the cache's inputs are read once for a run.
 void advance_lines(uint32_t count) {
     while (count > 0) {
-        uint8_t line = low_memory[raster_register];
+        uint8_t line = clock_memory[raster_register];
         uint32_t run;
         if (line >= visible_lines) {
             // Up to line 0, from a line the clock reaches; a raster above
             // 197 (a program's) leads to a visible line at once.
             run = line < lines_per_frame ? std::min(count, uint32_t{lines_per_frame - line}) : 1;
-            low_memory[video_status_register] &= static_cast<uint8_t>(~visible_line_bit);
+            clock_memory[video_status_register] &= static_cast<uint8_t>(~visible_line_bit);
         } else {
             run = std::min(count, uint32_t{visible_lines - line});
-            low_memory[video_status_register] |= visible_line_bit;
-            plane_order_seen = low_memory[plane_order_register];
+            clock_memory[video_status_register] |= visible_line_bit;
+            plane_order_seen = clock_memory[plane_order_register];
             draw_lines(line, line + run);
         }
-        low_memory[raster_register] = line_after(line, run);
+        clock_memory[raster_register] = line_after(line, run);
         step_sound_counters(run);
         count -= run;
     }

@@ -44,18 +44,16 @@ inline void look_at_instruction_end() {
 }
 
 // One tick of the clock, inline since every instruction makes one; every
-// 16th advances the raster line (and draws it when it is visible).
+// 16th advances the raster line (and draws it when it is visible). The
+// advance into line 0 or line 151 asks for a look at the end of the
+// instruction running.
 void advance_line();
 // `count` advances in a row with no instruction between them (the idle-loop
 // watch's, over repetitions that read nothing an advance changes): the
 // bytes of `count` advance_line calls.
 void advance_lines(uint32_t count);
 inline void scanline_tick() {
-    if (++tick_counter % ticks_per_line == 0) {
-        advance_line();
-        uint8_t line = low_memory_bytes[raster_register];
-        if (line == 0 || line == vblank_line) look_at_instruction_end();
-    }
+    if (++tick_counter % ticks_per_line == 0) advance_line();
 }
 
 // Each element of a repeated block transfer or compare is a tick of its own.

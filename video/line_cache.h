@@ -45,12 +45,14 @@ extern uint64_t line_cache_pass_bits;
 
 // Gathered in a register rather than field by field, since the compare
 // follows at once: one load of the eight bytes from the plane order
-// register on, masked to the bit and bytes the rows depend on.
+// register on, masked to the bit and bytes the rows depend on. Read by the
+// scanline clock, which runs only while the memory is allocated, in
+// low_memory_bytes.
 inline LineInputs current_line_inputs() {
     uint64_t order_and_scroll;
-    std::memcpy(&order_and_scroll, low_memory + plane_order_register, sizeof order_and_scroll);
+    std::memcpy(&order_and_scroll, low_memory_bytes + plane_order_register, sizeof order_and_scroll);
     uint64_t registers = line_cache_pass_bits | (order_and_scroll & (plane_order_bits | scroll_bits)) |
-                         uint64_t{low_memory[background_register]} << background_shift;
+                         uint64_t{low_memory_bytes[background_register]} << background_shift;
     return {registers, video_memory_generation};
 }
 

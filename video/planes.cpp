@@ -38,13 +38,9 @@ static const PlaneLayout plane2_layout = {plane2_scroll_x_register, plane2_scrol
 
 static uint16_t read_word(uint32_t address) { return load16(low_memory + address); }
 
-// A row that holds the fill of this code already would get the same bytes
-// again: it is left as it is (and so is its mark of the conversion, whose
-// bytes stay the same).
-void clear_line() {
-    uint32_t y = low_memory[raster_register];
-    uint8_t code = background_fill_code(low_memory[background_register]);
-    if (row_states[y] == RowState::holds_fill && row_fill_codes[y] == code) return;
+void clear_line() { clear_row(low_memory[raster_register], background_fill_code(low_memory[background_register])); }
+
+void fill_row_with_background(unsigned y, uint8_t code) {
     row_unwritten_since_conversion[y] = false;
     std::memset(screen_row(y), code, line_pitch);
     std::memset(priority_row(y), priority_background, line_pitch);

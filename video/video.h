@@ -152,6 +152,17 @@ inline constexpr std::array<uint32_t, 256> pixel_spread = make_pixel_spread();
 inline uint64_t tile_row_pixels(uint16_t bits) {
     return pixel_spread[bits >> 8] | uint64_t{pixel_spread[bits & 0xFF]} << 32;
 }
+// Row y filled as clear_line fills it, with `code` (background_fill_code):
+// a row that holds that fill already would get the same bytes again, and is
+// left as it is (and so is its mark of the conversion, whose bytes stay the
+// same). The test is inline, since the scanline clock makes it on every
+// visible line while both planes are hidden; the fill is out of line.
+void fill_row_with_background(unsigned y, uint8_t code);
+inline void clear_row(unsigned y, uint8_t code) {
+    if (row_states[y] == RowState::holds_fill && row_fill_codes[y] == code) return;
+    fill_row_with_background(y, code);
+}
+// The row of the raster line, with the background register's code.
 void clear_line();
 // Draws columns [0, columns) of the raster line, a multiple of 16.
 void render_plane_line(int plane, unsigned columns = line_pitch);

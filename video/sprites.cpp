@@ -45,13 +45,34 @@ void blend_eight(uint8_t* screen, uint8_t* depth, Pixels colour, Pixels priority
     store_pixels(depth, (stored & ~take) | (priority & take));
 }
 
+// The lanes of v moved up by `lanes` (1-7), 0 moving in at the bottom, and
+// down by `lanes`, 0 moving in at the top (lane k is byte k of the
+// little-endian word).
+Pixels lanes_up(Pixels v, unsigned lanes) {
+    uint64_t word;
+    std::memcpy(&word, &v, sizeof word);
+    word <<= 8 * lanes;
+    std::memcpy(&v, &word, sizeof v);
+    return v;
+}
+
+Pixels lanes_down(Pixels v, unsigned lanes) {
+    uint64_t word;
+    std::memcpy(&word, &v, sizeof word);
+    word >>= 8 * lanes;
+    std::memcpy(&v, &word, sizeof v);
+    return v;
+}
+
 // Draws the rows of one 8x8 sprite at (x, y) mod 256 that fall in `rows`,
 // with colour base 4 * palette and priority value p; a pixel goes in only
 // over a smaller stored priority. The eight columns of a sprite row are
 // eight different bytes and each pixel reads and writes only its own, so
 // taking them together leaves what taking them one by one does. They are
-// consecutive bytes unless they wrap at column 256; those few rows go
-// through a copy of their eight columns.
+// consecutive bytes unless they wrap at column 256: then the pixels up to
+// column 255 are the top lanes of the eight columns from 248 and the others
+// the bottom lanes of the eight from column 0, and the lanes moved in
+// there are transparent, which write nothing.
 void draw_sprite(unsigned tile, uint8_t attributes, unsigned x, unsigned y, uint8_t colour_base,
                  uint8_t p, RowRange rows) {
     const uint8_t* tile_rows = low_memory + tile_memory + tile_bytes * tile;
@@ -75,20 +96,14 @@ void draw_sprite(unsigned tile, uint8_t attributes, unsigned x, unsigned y, uint
         row_columns_written(screen_row, left);
         uint8_t* screen = line_screen + screen_row * line_pitch;
         uint8_t* depth = priority_buffer + screen_row * line_pitch;
-        if (left <= line_pitch - 8) {
+        constexpr unsigned last_eight = line_pitch - 8;
+        if (left <= last_eight) {
             blend_eight(screen + left, depth + left, colour, priority);
             continue;
         }
-        uint8_t screen8[8], depth8[8];
-        for (unsigned k = 0; k < 8; ++k) {
-            screen8[k] = screen[static_cast<uint8_t>(left + k)];
-            depth8[k] = depth[static_cast<uint8_t>(left + k)];
-        }
-        blend_eight(screen8, depth8, colour, priority);
-        for (unsigned k = 0; k < 8; ++k) {
-            screen[static_cast<uint8_t>(left + k)] = screen8[k];
-            depth[static_cast<uint8_t>(left + k)] = depth8[k];
-        }
+        unsigned before_the_wrap = line_pitch - left;   // 1-7 columns
+        blend_eight(screen + last_eight, depth + last_eight, lanes_up(colour, 8 - before_the_wrap), priority);
+        blend_eight(screen, depth, lanes_down(colour, before_the_wrap), priority);
     }
 }
 

@@ -185,20 +185,42 @@ EntriesFrom entries_from{UINT64_MAX, {}, 0, 0};
 
 bool same_inputs(LineInputs a, LineInputs b) { return a.registers == b.registers && a.generation == b.generation; }
 
+// Whether rows y to y + 15 all hold their entries, by the rows' marks alone.
+bool sixteen_hold_entries(uint32_t y) {
+    static_assert(sizeof(RowState) == 1);
+    SignedLanes states;
+    std::memcpy(&states, row_states + y, sizeof states);
+    SignedLanes others = states ^ (SignedLanes{} + static_cast<int8_t>(RowState::holds_entry));
+    uint64_t halves[2];
+    std::memcpy(halves, &others, sizeof halves);
+    return (halves[0] | halves[1]) == 0;
+}
+
 }  // namespace
 
 // A run inside rows known to hold entries of these inputs tests only each
 // row's mark (the idle-loop watch's runs cover much the same rows frame
-// after frame). After the run every row of it has an entry of the inputs,
+// after frame), sixteen marks at a time first: a group whose rows all hold
+// their entries is passed over at once, and the others are taken row by
+// row, in the same order (a row's drawing or write-back changes only its
+// own mark). After the run every row of it has an entry of the inputs,
 // matched or drawn, so the rows known grow by it.
 void draw_cached_lines(uint32_t first, uint32_t end, LineInputs inputs) {
     EntriesFrom& known = entries_from;
     bool valid = known.drawn == entries_drawn && same_inputs(known.inputs, inputs);
     if (valid && first >= known.first && end <= known.end) {
-        for (uint32_t y = first; y < end; ++y) {
-            if (row_states[y] == RowState::holds_entry) continue;
-            low_memory[raster_register] = static_cast<uint8_t>(y);
-            draw_cached_line(y, inputs);
+        uint32_t y = first;
+        while (y < end) {
+            uint32_t group_end = std::min(end, y + lane_count);
+            if (group_end - y == lane_count && sixteen_hold_entries(y)) {
+                y = group_end;
+                continue;
+            }
+            for (; y < group_end; ++y) {
+                if (row_states[y] == RowState::holds_entry) continue;
+                low_memory[raster_register] = static_cast<uint8_t>(y);
+                draw_cached_line(y, inputs);
+            }
         }
         return;
     }

@@ -166,6 +166,19 @@ void write_over_rows() {
 
 void scroll_plane1() { ++low_memory[plane1_scroll_x_register]; }
 
+// Lines 40-139 advanced together (so that the rows are known to hold
+// entries of the inputs), then rows written over, each alone in its group
+// of sixteen rows from line 40 on: one in either half of a group, the first
+// and the last of a group, and one in the short group at the end.
+void write_over_rows_known_to_hold_entries() {
+    low_memory[raster_register] = 40;
+    advance_lines(100);
+    for (unsigned y : {41u, 70u, 88u, 119u, 139u}) {
+        std::memset(screen_row(y) + 3, 0x66, 10);
+        row_written(y);
+    }
+}
+
 void write_the_tiles() {
     low_memory[tile_memory + 3] ^= 0xFF;
     note_video_memory_write();
@@ -197,6 +210,8 @@ TEST_F(ScanlineTest, AdvancesInARowLeaveWhatTheyLeaveOneByOne) {
         {"from a raster above the last line", 230, 5, true, nullptr},
         {"two frames and more", 0, 2 * lines_per_frame + 7, true, nullptr},
         {"visible lines, rows written over since the first frame", 40, 100, true, write_over_rows},
+        {"visible lines known to hold entries, some rows written over since", 40, 100, true,
+         write_over_rows_known_to_hold_entries},
         {"visible lines after a scroll", 40, 100, true, scroll_plane1},
         {"visible lines after a tile write", 40, 100, true, write_the_tiles},
         {"visible lines over a row drawn from other inputs since", 40, 100, true, draw_one_row_from_other_inputs},

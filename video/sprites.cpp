@@ -108,13 +108,11 @@ void draw_sprite(unsigned tile, uint8_t attributes, unsigned x, unsigned y, uint
 }
 
 // Whether any of the eight screen rows of a sprite at row y (mod 256) falls
-// in `rows`; always so for the whole screen.
+// in `rows`; always so for the whole screen. Both are runs of rows on the
+// circle of 256 (`rows` one that does not wrap), and two such runs meet
+// where one of them holds the other's first row.
 bool touches(RowRange rows, unsigned y) {
-    for (unsigned j = 0; j < 8; ++j) {
-        uint8_t row = static_cast<uint8_t>(y + j);
-        if (row >= rows.first && row < rows.end) return true;
-    }
-    return false;
+    return static_cast<uint8_t>(y - rows.first) < rows.end - rows.first || static_cast<uint8_t>(rows.first - y) < 8;
 }
 
 // Entries looked at together first.

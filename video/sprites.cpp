@@ -4,6 +4,7 @@
 
 #include "core/machine.h"
 #include "core/profile_hooks.h"
+#include "video/line_cache.h"
 #include "video/video.h"
 
 namespace {
@@ -24,6 +25,16 @@ struct RowRange {
     unsigned first;
     unsigned end;
 };
+
+// The rows the sprites have written since the last whole drawing began,
+// bit y % 64 of word y / 64.
+uint64_t rows_drawn[frame_buffer_rows / 64];
+// The tiles the sprites drawn by the last render_sprite_rows read, in the
+// order drawn; a call draws each entry at most once.
+unsigned tiles_read[sprite_count];
+unsigned tiles_read_count;
+
+const uint8_t* tile_at(unsigned tile) { return low_memory + tile_memory + tile_bytes * tile; }
 
 // Eight pixels at a time: a byte vector and its lane-wise comparisons.
 typedef uint8_t Pixels __attribute__((vector_size(8)));
@@ -75,7 +86,8 @@ Pixels lanes_down(Pixels v, unsigned lanes) {
 // there are transparent, which write nothing.
 void draw_sprite(unsigned tile, uint8_t attributes, unsigned x, unsigned y, uint8_t colour_base,
                  uint8_t p, RowRange rows) {
-    const uint8_t* tile_rows = low_memory + tile_memory + tile_bytes * tile;
+    tiles_read[tiles_read_count++] = tile;
+    const uint8_t* tile_rows = tile_at(tile);
     uint8_t left = static_cast<uint8_t>(x);
     Pixels base = Pixels{} + colour_base;
     Pixels priority = Pixels{} + p;
@@ -94,6 +106,7 @@ void draw_sprite(unsigned tile, uint8_t attributes, unsigned x, unsigned y, uint
         std::memcpy(&colour, &values, sizeof colour);
         colour = (Pixels)(colour != 0) & (colour + base);
         row_columns_written(screen_row, left);
+        rows_drawn[screen_row / 64] |= uint64_t{1} << (screen_row % 64);
         uint8_t* screen = line_screen + screen_row * line_pitch;
         uint8_t* depth = priority_buffer + screen_row * line_pitch;
         constexpr unsigned last_eight = line_pitch - 8;
@@ -134,6 +147,7 @@ void render_sprite_rows(RowRange rows) {
     // counting through hidden and empty entries so a chain continues past them.
     unsigned x = 0;
     unsigned y = 0;
+    tiles_read_count = 0;
     for (unsigned i = 0; i < sprite_count; ++i) {
         const uint8_t* entry = low_memory + sprite_table + 4 * i;
         // Most unused entries are all zeros. A group of them that are all
@@ -164,10 +178,123 @@ void render_sprite_rows(RowRange rows) {
     }
 }
 
+// The last whole drawing of the sprites, reusable when every row it wrote
+// held all of its line-cache entry before: what the sprites read (the
+// entries, their palettes, the offsets, and the tiles of the sprites drawn,
+// since the same entries, palettes and offsets draw the same sprites), the
+// rows written and, of each, the entry under it and the groups of columns
+// written in both buffers as the drawing left them. Outside those groups
+// the sprites wrote nothing.
+constexpr uint32_t sprite_table_size = 4 * sprite_count;
+struct SpriteLayer {
+    bool reusable;
+    uint8_t table[sprite_table_size];
+    uint8_t palettes[sprite_count];
+    uint8_t offsets[2];
+    unsigned tile_count;
+    unsigned tile_numbers[sprite_count];
+    uint8_t tiles[sprite_count][tile_bytes];
+    uint64_t rows[frame_buffer_rows / 64];
+    LineInputs entries[visible_lines];
+    uint16_t groups[visible_lines];
+    uint8_t screen[visible_lines][line_pitch];
+    uint8_t depth[visible_lines][line_pitch];
+};
+SpriteLayer layer;
+static_assert(sprite_offset_y_register == sprite_offset_x_register + 1);
+
+bool same_sprite_inputs() {
+    if (std::memcmp(layer.table, low_memory + sprite_table, sprite_table_size) != 0 ||
+        std::memcmp(layer.palettes, low_memory + sprite_palette_table, sprite_count) != 0 ||
+        std::memcmp(layer.offsets, low_memory + sprite_offset_x_register, 2) != 0)
+        return false;
+    for (unsigned k = 0; k < layer.tile_count; ++k)
+        if (std::memcmp(layer.tiles[k], tile_at(layer.tile_numbers[k]), tile_bytes) != 0) return false;
+    return true;
+}
+
+// Calls visit(y) for every row the layer wrote, in order, while it returns true.
+template <typename Visit>
+bool all_layer_rows(Visit visit) {
+    for (unsigned word = 0; word < frame_buffer_rows / 64; ++word)
+        for (uint64_t bits = layer.rows[word]; bits != 0; bits &= bits - 1)
+            if (!visit(64 * word + static_cast<unsigned>(__builtin_ctzll(bits)))) return false;
+    return true;
+}
+
+template <typename Copy>
+void each_group(uint16_t groups, Copy copy) {
+    for (unsigned g = groups; g != 0; g &= g - 1) copy(column_group_width * static_cast<unsigned>(__builtin_ctz(g)));
+}
+
+// The sprites' drawing is the same as the layer's when they read the same
+// bytes and write over the same rows: each row the layer wrote holds all
+// of the same entry again (written back or drawn from the same inputs, which
+// give the same bytes), and the drawing over it gives what the layer kept.
+// Every other row the sprites leave as it is, as they did then.
+bool draw_layer_again() {
+    if (!layer.reusable || !same_sprite_inputs()) return false;
+    bool same_rows = all_layer_rows([](unsigned y) {
+        return row_states[y] == RowState::holds_entry && entry_drawn_from(y, layer.entries[y]);
+    });
+    if (!same_rows) return false;
+    all_layer_rows([](unsigned y) {
+        uint8_t* screen = screen_row(y);
+        uint8_t* depth = priority_row(y);
+        each_group(layer.groups[y], [&](unsigned x) {
+            std::memcpy(screen + x, layer.screen[y] + x, column_group_width);
+            std::memcpy(depth + x, layer.depth[y] + x, column_group_width);
+        });
+        row_states[y] = RowState::holds_entry_but_groups;
+        row_groups_written[y] = layer.groups[y];
+        row_unwritten_since_conversion[y] = false;
+        return true;
+    });
+    return true;
+}
+
+// Keeps the drawing just made. A row written over all of its entry holds
+// it now but in the groups written; render_sprites makes a row that held
+// its entry but in some groups before unknown first, so that only the
+// first kind are marked so.
+void keep_layer() {
+    std::memcpy(layer.table, low_memory + sprite_table, sprite_table_size);
+    std::memcpy(layer.palettes, low_memory + sprite_palette_table, sprite_count);
+    std::memcpy(layer.offsets, low_memory + sprite_offset_x_register, 2);
+    layer.tile_count = tiles_read_count;
+    for (unsigned k = 0; k < tiles_read_count; ++k) {
+        layer.tile_numbers[k] = tiles_read[k];
+        std::memcpy(layer.tiles[k], tile_at(tiles_read[k]), tile_bytes);
+    }
+    std::memcpy(layer.rows, rows_drawn, sizeof layer.rows);
+    layer.reusable = all_layer_rows([](unsigned y) {
+        if (y >= visible_lines || row_states[y] != RowState::holds_entry_but_groups) return false;
+        layer.entries[y] = cached_inputs[y];
+        layer.groups[y] = row_groups_written[y];
+        const uint8_t* screen = screen_row(y);
+        const uint8_t* depth = priority_row(y);
+        each_group(layer.groups[y], [&](unsigned x) {
+            std::memcpy(layer.screen[y] + x, screen + x, column_group_width);
+            std::memcpy(layer.depth[y] + x, depth + x, column_group_width);
+        });
+        return true;
+    });
+}
+
 }  // namespace
 
-void render_sprites() { render_sprite_rows({0, 256}); }
+// The drawing of the last whole one again where it can be, else drawn and kept.
+void render_sprites() {
+    if (draw_layer_again()) return;
+    for (unsigned y = 0; y < visible_lines; ++y)
+        if (row_states[y] == RowState::holds_entry_but_groups) row_states[y] = RowState::unknown;
+    std::memset(rows_drawn, 0, sizeof rows_drawn);
+    render_sprite_rows({0, 256});
+    keep_layer();
+}
 
+// A drawing of one row is not kept. The layer stays true: it is used only
+// over rows that hold all of their entries again.
 void render_sprite_row(unsigned row) { render_sprite_rows({row, row + 1}); }
 
 void compose_frame() {

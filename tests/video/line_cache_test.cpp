@@ -109,7 +109,7 @@ protected:
         return run_with_hooks(s, nullptr, watched ? no_op : nullptr, passes);
     }
 
-    Rows run_with_hooks(const Scenario& s, void (*before_instruction)(), void (*after_step)(), unsigned passes) {
+    void start(const Scenario& s) {
         load(s.program);
         tick_counter = 0;   // the same clock phase in both runs
         // A colour of its own for every code, so that a pixel converted from
@@ -117,6 +117,10 @@ protected:
         for (uint32_t n = 0; n < 192; ++n) store16(low_memory + palette_memory + 2 * n, static_cast<uint16_t>(n + 1));
         for (uint32_t n = 0; n < 8; ++n) store16(low_memory + background_palette_memory + 2 * n, static_cast<uint16_t>(0x800 + n));
         s.setup();
+    }
+
+    Rows run_with_hooks(const Scenario& s, void (*before_instruction)(), void (*after_step)(), unsigned passes) {
+        start(s);
         before_instruction_hook = before_instruction;
         after_step_hook = after_step;
         for (unsigned pass = 0; pass < passes; ++pass) {
@@ -132,11 +136,29 @@ protected:
         after_step_hook = nullptr;
         return buffer_rows();
     }
+
+    // The buffers after each pass's composition; `between` runs after the
+    // pass and before its composition.
+    std::vector<Rows> run_composed(const Scenario& s, bool watched, unsigned passes) {
+        start(s);
+        settings.show_sprites = 1;
+        if (watched) after_step_hook = [] {};
+        std::vector<Rows> composed;
+        for (unsigned pass = 0; pass < passes; ++pass) {
+            run_frame();
+            s.between(pass);
+            compose_frame();
+            composed.push_back(buffer_rows());
+        }
+        after_step_hook = nullptr;
+        settings.show_sprites = 1;
+        return composed;
+    }
 };
 
-// The first row in which two runs' buffers differ, if any.
-void expect_same_rows(const Rows& a, const Rows& b) {
-    for (size_t i = 0; i < a.screen.size(); ++i)
+// The first row in which two runs' buffers differ, if any, of the first `rows`.
+void expect_same_rows(const Rows& a, const Rows& b, unsigned rows = frame_buffer_rows) {
+    for (size_t i = 0; i < size_t{rows} * line_pitch; ++i)
         if (a.screen[i] != b.screen[i] || a.depth[i] != b.depth[i]) {
             ADD_FAILURE() << "first difference at row " << i / line_pitch << ", column " << i % line_pitch;
             return;
@@ -323,6 +345,123 @@ TEST_F(LineCacheTest, RowsEqualThoseOfAPassWithoutTheCache) {
         expect_same_rows(cached, drawn);
         EXPECT_NE(std::count(drawn.screen.begin(), drawn.screen.end(), 0), ptrdiff_t(drawn.screen.size()))
             << "the scenario draws something";
+    }
+}
+
+// Four sprites over planes of tile 1: in front of both planes, behind both,
+// between them and mirrored across column 255, and one chained to that
+// one; tile 2, which no map shows, and four palettes.
+constexpr uint32_t sprite_tile = tile_memory + 16 * 2;
+void four_sprites() {
+    const uint8_t sprites[][4] = {
+        {2, 3 << 3, 40, 30},
+        {2, 1 << 3, 100, 33},
+        {2, 2 << 3 | 0x80, 250, 60},
+        {2, 2 << 3 | 0x06, 8, 3},
+    };
+    std::memcpy(low_memory + sprite_table, sprites, sizeof sprites);
+    for (uint32_t i = 0; i < 4; ++i) low_memory[sprite_palette_table + i] = static_cast<uint8_t>(i);
+    for (uint32_t j = 0; j < 16; ++j) low_memory[sprite_tile + j] = static_cast<uint8_t>(0x1B ^ 17 * j);
+}
+
+// Sprites composed over the rows after every pass, where most passes change
+// nothing they draw from: a composition that writes the last one's sprite
+// pixels back rather than drawing them must write what a drawing writes,
+// whatever the sprites read or the rows under them changed, before the
+// pass (seen by the line cache) or after it (by the composition alone).
+// The reference is the same run watched, which draws every row and every
+// sprite. Only the picture's rows are compared: a watched pass clears all
+// the priorities at line 0 where a plain pass clears the rows it owes, and
+// the sprites drawn below the picture then meet other priorities.
+TEST_F(LineCacheTest, ComposedRowsEqualThoseOfPassesThatDrawTheSprites) {
+    Program idle;
+    idle << jr(Cond::T, -2);
+    Program tile_counting;   // a byte of the sprites' tile counts up all the time
+    tile_counting << inc(1, abs16(sprite_tile + 5)) << jr(Cond::T, -6);
+    Program palette_counting;   // the first sprite's palette counts up all the time
+    palette_counting << inc(1, abs16(sprite_palette_table)) << jr(Cond::T, -6);
+    auto sprites_over_ones = [] {
+        fill_map(plane1_map, 1);
+        fill_map(plane2_map, 0x8201);
+        std::memset(low_memory + tile_memory + 16, 0x1B, 16);
+        four_sprites();
+    };
+    auto window = [](uint8_t left, uint8_t top, uint8_t right, uint8_t bottom) {
+        low_memory[window_left_register] = left;
+        low_memory[window_top_register] = top;
+        low_memory[window_right_register] = right;
+        low_memory[window_bottom_register] = bottom;
+        low_memory[window_colour_register] = 4;
+    };
+    const Scenario scenarios[] = {
+        {"nothing changes", idle, sprites_over_ones, [](unsigned) {}},
+        {"a sprite moves in some passes", idle, sprites_over_ones,
+         [](unsigned pass) { low_memory[sprite_table + 2] = static_cast<uint8_t>(40 + pass / 2); }},
+        {"a sprite's attributes in some passes", idle, sprites_over_ones,
+         [](unsigned pass) {
+             uint8_t flip = pass & 2 ? 0x40 : 0;   // vertical
+             low_memory[sprite_table + 5] = static_cast<uint8_t>((pass / 2 % 3 + 1) << 3 | flip);
+         }},
+        {"the sprites' tile written straight in some passes", idle, sprites_over_ones,
+         [](unsigned pass) { low_memory[sprite_tile + pass % 16] ^= static_cast<uint8_t>(pass & 2 ? 0xC3 : 0); }},
+        {"the program writes the sprites' tile", tile_counting, sprites_over_ones, [](unsigned) {}},
+        {"a sprite's palette written straight in some passes", idle, sprites_over_ones,
+         [](unsigned pass) { low_memory[sprite_palette_table] = static_cast<uint8_t>(pass / 2); }},
+        {"the program writes a sprite's palette", palette_counting, sprites_over_ones, [](unsigned) {}},
+        {"the sprite offsets in some passes", idle, sprites_over_ones,
+         [](unsigned pass) {
+             low_memory[sprite_offset_x_register] = static_cast<uint8_t>(pass / 2 * 3);
+             low_memory[sprite_offset_y_register] = static_cast<uint8_t>(pass / 3 * 5);
+         }},
+        {"the plane order in some passes", idle, sprites_over_ones,
+         [](unsigned pass) {
+             if (pass % 3 == 1) low_memory[plane_order_register] ^= plane2_front_bit;
+         }},
+        {"the rows' entries change under still sprites", idle, sprites_over_ones,
+         [](unsigned pass) {
+             low_memory[plane1_scroll_x_register] = static_cast<uint8_t>(pass / 2 * 3);
+             low_memory[background_register] = static_cast<uint8_t>(0x80 | pass / 3);
+         }},
+        {"a sprite below the picture in some passes", idle, sprites_over_ones,
+         [](unsigned pass) { low_memory[sprite_table + 7] = static_cast<uint8_t>(pass / 2 % 2 ? 150 : 33); }},
+        // The second composition draws over the first one's sprites.
+        {"composed twice in some passes, a sprite moved in between", idle, sprites_over_ones,
+         [](unsigned pass) {
+             if (pass % 3 != 1) return;
+             compose_frame();
+             low_memory[sprite_table + 2] = static_cast<uint8_t>(40 + 5 * pass);
+         }},
+        {"the sprites hidden in every other pass", idle, sprites_over_ones,
+         [](unsigned pass) { settings.show_sprites = pass % 2; }},
+        {"the window narrower than the picture in some passes", idle, sprites_over_ones,
+         [&](unsigned pass) {
+             if (pass / 2 % 2) window(30, 20, 120, 90);
+             else window(0, 0, screen_width, screen_height);
+         }},
+        {"the picture and priorities written straight in some passes", idle, sprites_over_ones,
+         [](unsigned pass) {
+             if (pass % 3 == 1) write_straight(pass);
+         }},
+        {"the priorities cleared in some passes", idle, sprites_over_ones,
+         [](unsigned pass) {
+             if (pass % 3 == 1) clear_priority_buffer();
+         }},
+        {"a sprite's row cleared outside the pass in some passes", idle, sprites_over_ones,
+         [](unsigned pass) {
+             if (pass % 3 == 1) draw_row_outside_pass(33, clear_line);
+         }},
+    };
+    for (const Scenario& s : scenarios) {
+        SCOPED_TRACE(s.name);
+        std::vector<Rows> cached = run_composed(s, false, 8);
+        std::vector<Rows> drawn = run_composed(s, true, 8);
+        for (unsigned pass = 0; pass < drawn.size(); ++pass) {
+            SCOPED_TRACE(pass);
+            expect_same_rows(cached[pass], drawn[pass], visible_lines);
+        }
+        auto sprite_code = [](uint8_t c) { return c > 0 && c < 64; };
+        EXPECT_TRUE(std::any_of(drawn[0].screen.begin(), drawn[0].screen.end(), sprite_code))
+            << "the scenario draws sprites";
     }
 }
 

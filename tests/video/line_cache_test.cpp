@@ -74,6 +74,15 @@ void draw_three_sprites(unsigned pass) {
     render_sprites();
 }
 
+// The window's edges and the colour outside it.
+void set_window(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t colour) {
+    low_memory[window_left_register] = left;
+    low_memory[window_top_register] = top;
+    low_memory[window_right_register] = right;
+    low_memory[window_bottom_register] = bottom;
+    low_memory[window_colour_register] = colour;
+}
+
 std::vector<uint8_t> start_snapshot;
 
 // Whether rgb_frame holds the picture's columns of line_screen through
@@ -227,11 +236,7 @@ TEST_F(LineCacheTest, RowsEqualThoseOfAPassWithoutTheCache) {
              entry[1] = 3 << 3;                          // in front of both planes
              entry[2] = static_cast<uint8_t>(150 + 7 * pass);   // also past column 160
              entry[3] = static_cast<uint8_t>(20 + 9 * pass);
-             low_memory[window_left_register] = 8;
-             low_memory[window_top_register] = static_cast<uint8_t>(pass);
-             low_memory[window_right_register] = 152;
-             low_memory[window_bottom_register] = 144;
-             low_memory[window_colour_register] = 5;
+             set_window(8, static_cast<uint8_t>(pass), 152, 144, 5);
              compose_frame();
          }},
         {"the picture and priorities written straight between passes", idle, tiles_of_one, write_straight},
@@ -253,11 +258,7 @@ TEST_F(LineCacheTest, RowsEqualThoseOfAPassWithoutTheCache) {
          }},
         {"the window fill, then the sprites, between passes", idle, tiles_of_one,
          [](unsigned pass) {
-             low_memory[window_left_register] = 20;
-             low_memory[window_top_register] = 0;
-             low_memory[window_right_register] = screen_width;
-             low_memory[window_bottom_register] = screen_height;
-             low_memory[window_colour_register] = 2;
+             set_window(20, 0, screen_width, screen_height, 2);
              fill_outside_window();
              draw_three_sprites(pass);
          }},
@@ -265,11 +266,7 @@ TEST_F(LineCacheTest, RowsEqualThoseOfAPassWithoutTheCache) {
         {"the sprites, then the window fill, between passes", idle, tiles_of_one,
          [](unsigned pass) {
              draw_three_sprites(pass);
-             low_memory[window_left_register] = 0;
-             low_memory[window_top_register] = 0;
-             low_memory[window_right_register] = 44;
-             low_memory[window_bottom_register] = screen_height;
-             low_memory[window_colour_register] = 6;
+             set_window(0, 0, 44, screen_height, 6);
              fill_outside_window();
          }},
         {"the sprites, then a row cleared, between passes", idle, tiles_of_one,
@@ -288,11 +285,7 @@ TEST_F(LineCacheTest, RowsEqualThoseOfAPassWithoutTheCache) {
          }},
         {"the window fill alone between passes", idle, tiles_of_one,
          [](unsigned pass) {
-             low_memory[window_left_register] = 0;
-             low_memory[window_top_register] = static_cast<uint8_t>(10 + 20 * pass);
-             low_memory[window_right_register] = screen_width;
-             low_memory[window_bottom_register] = screen_height;
-             low_memory[window_colour_register] = 3;
+             set_window(0, static_cast<uint8_t>(10 + 20 * pass), screen_width, screen_height, 3);
              fill_outside_window();
          }},
         {"a row cleared outside a pass with another background", idle, tiles_of_one,
@@ -386,13 +379,6 @@ TEST_F(LineCacheTest, ComposedRowsEqualThoseOfPassesThatDrawTheSprites) {
         std::memset(low_memory + tile_memory + 16, 0x1B, 16);
         four_sprites();
     };
-    auto window = [](uint8_t left, uint8_t top, uint8_t right, uint8_t bottom) {
-        low_memory[window_left_register] = left;
-        low_memory[window_top_register] = top;
-        low_memory[window_right_register] = right;
-        low_memory[window_bottom_register] = bottom;
-        low_memory[window_colour_register] = 4;
-    };
     const Scenario scenarios[] = {
         {"nothing changes", idle, sprites_over_ones, [](unsigned) {}},
         {"a sprite moves in some passes", idle, sprites_over_ones,
@@ -434,9 +420,9 @@ TEST_F(LineCacheTest, ComposedRowsEqualThoseOfPassesThatDrawTheSprites) {
         {"the sprites hidden in every other pass", idle, sprites_over_ones,
          [](unsigned pass) { settings.show_sprites = pass % 2; }},
         {"the window narrower than the picture in some passes", idle, sprites_over_ones,
-         [&](unsigned pass) {
-             if (pass / 2 % 2) window(30, 20, 120, 90);
-             else window(0, 0, screen_width, screen_height);
+         [](unsigned pass) {
+             if (pass / 2 % 2) set_window(30, 20, 120, 90, 4);
+             else set_window(0, 0, screen_width, screen_height, 4);
          }},
         {"the picture and priorities written straight in some passes", idle, sprites_over_ones,
          [](unsigned pass) {
@@ -481,13 +467,6 @@ TEST_F(LineCacheTest, RowsOfHiddenPlanesEqualThoseOfPassesThatFillEveryRow) {
         low_memory[background_register] = 0x85;
         std::memset(low_memory + tile_memory + 16, 0x1B, 16);
     };
-    auto window = [](uint8_t left, uint8_t top, uint8_t right, uint8_t bottom) {
-        low_memory[window_left_register] = left;
-        low_memory[window_top_register] = top;
-        low_memory[window_right_register] = right;
-        low_memory[window_bottom_register] = bottom;
-        low_memory[window_colour_register] = 2;
-    };
     const Scenario scenarios[] = {
         {"the program changes the background register between lines", background_counting, background_5,
          [](unsigned) {}},
@@ -496,13 +475,13 @@ TEST_F(LineCacheTest, RowsOfHiddenPlanesEqualThoseOfPassesThatFillEveryRow) {
         {"the sprites alone between passes", idle, background_5, draw_three_sprites},
         {"the window fill alone between passes", idle, background_5,
          [&](unsigned pass) {
-             window(static_cast<uint8_t>(10 + pass), 20, 150, static_cast<uint8_t>(100 + pass));
+             set_window(static_cast<uint8_t>(10 + pass), 20, 150, static_cast<uint8_t>(100 + pass), 2);
              fill_outside_window();
          }},
         {"sprites and the window fill composed between passes", idle, background_5,
          [&](unsigned pass) {
              draw_three_sprites(pass);
-             window(8, static_cast<uint8_t>(pass), 152, 144);
+             set_window(8, static_cast<uint8_t>(pass), 152, 144, 2);
              compose_frame();
          }},
         {"the picture and priorities written straight between passes", idle, background_5, write_straight},
